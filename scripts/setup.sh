@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, and only those that are
+# missing, without questions. Safe to run again and again.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake pkg-config git
+  # window, input, renderer, images, TrueType, audio
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  # contact detection, database, JSON, XML, compression, HTTP, packages
+  libbox2d-dev libsqlitecpp-dev libsqlite3-dev rapidjson-dev libpugixml-dev zlib1g-dev
+  libcurl4-openssl-dev libzip-dev
+  # the Java host
+  openjdk-17-jdk-headless
+  # content build
+  librsvg2-bin sox libsox-fmt-all python3
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth tiled sqlite3
+  # free fonts behind the TrueType names
+  fonts-dejavu-core fonts-liberation
+)
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" != 0 ]; then
+  SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
