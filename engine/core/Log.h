@@ -17,9 +17,13 @@ public:
     // Replaces the sink (null restores the default, which writes errors and
     // warnings to standard error).
     static void setSink(Sink sink);
+    // Lines below this level are dropped before they reach the sink.
     static void setMinLevel(LogLevel level);
+    static LogLevel getMinLevel();
     static void write(LogLevel level, const char* tag, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
+    // The sink receives "<tag>: <text>" when a tag is given, else the text,
+    // without a trailing newline. Safe to call from any thread.
     static void writeV(LogLevel level, const char* tag, const char* format, va_list args);
 };
 

@@ -46,7 +46,10 @@ public:
     double asDouble() const;
     bool asBool() const;
 
-    // A value that is not of the asked kind gives an empty container.
+    // A value that is not of the asked kind gives an empty container. The
+    // non-const forms never change the value's kind: for a non-container they
+    // hand out a per-thread scratch container, emptied on every such call, so
+    // writes into it are discarded. Build a container and assign it instead.
     const ValueVector& asValueVector() const;
     ValueVector& asValueVector();
     const ValueMap& asValueMap() const;
