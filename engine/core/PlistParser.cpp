@@ -257,9 +257,18 @@ pugi::xml_node startDocument(pugi::xml_document& document)
 
 ValueMap PlistParser::parseValueMap(const std::string& text, const std::string& sourceName)
 {
+    ValueMap map;
+    readValueMap(text, sourceName, map);
+    return map;
+}
+
+bool PlistParser::readValueMap(const std::string& text, const std::string& sourceName, ValueMap& out)
+{
+    out.clear();
     Value value;
-    if (!parseTop(text, sourceName, "dict", value)) return ValueMap();
-    return std::move(value.asValueMap());
+    if (!parseTop(text, sourceName, "dict", value)) return false;
+    out = std::move(value.asValueMap());
+    return true;
 }
 
 ValueVector PlistParser::parseValueVector(const std::string& text, const std::string& sourceName)

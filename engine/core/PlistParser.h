@@ -14,6 +14,8 @@ public:
     // Parses `text`; a document that is not a well-formed property list with
     // a dict at its top gives an empty map and one log line naming `sourceName`.
     static ValueMap parseValueMap(const std::string& text, const std::string& sourceName);
+    // The same, telling a malformed document (false) from an empty dict.
+    static bool readValueMap(const std::string& text, const std::string& sourceName, ValueMap& out);
     // The same for a list whose top element is an array.
     static ValueVector parseValueVector(const std::string& text, const std::string& sourceName);
 
