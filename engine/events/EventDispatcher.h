@@ -52,6 +52,7 @@ public:
     void removeEventListenersForTarget(Node* target, bool recursive = false);
     void pauseEventListenersForTarget(Node* target, bool recursive = false);
     void resumeEventListenersForTarget(Node* target, bool recursive = false);
+    // Also forgets the fingers that are down: nobody is left to hear their end.
     void removeAllEventListeners();
 
     // Off while a transition runs.
@@ -61,8 +62,13 @@ public:
     // Host input, in design points (origin bottom left).
     void dispatchTouch(TouchPhase phase, int id, const Vec2& location);
     void dispatchKey(KeyCode code, bool pressed);
+    // Fingers currently down (the ones that began and have not ended).
+    std::size_t getActiveTouchCount() const;
 
 private:
+    void deliverTouch(TouchPhase phase, Touch* touch);
+    void forgetTouch(const Touch* touch);
+
     struct Impl;
     std::unique_ptr<Impl> _impl;
     bool _enabled = true;
