@@ -262,8 +262,9 @@ bool Value::asBool() const
     switch (_type) {
     case Type::BOOLEAN: return _u.b;
     case Type::INTEGER: return _u.i != 0;
-    case Type::FLOAT: return _u.f != 0.0f;
-    case Type::DOUBLE: return _u.d != 0.0;
+    // NaN is no number, so it does not count as set.
+    case Type::FLOAT: return _u.f != 0.0f && !std::isnan(_u.f);
+    case Type::DOUBLE: return _u.d != 0.0 && !std::isnan(_u.d);
     case Type::STRING: {
         std::string_view view = trimmed(*_u.s);
         if (equalsIgnoringCase(view, "yes")) return true;
