@@ -13,3 +13,6 @@ if(NOT TARGET RapidJSON::RapidJSON)
   set_target_properties(RapidJSON::RapidJSON PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES "${RAPIDJSON_INCLUDE_DIRS}")
 endif()
+# The game's own libraries: contact detection and the game database.
+find_package(box2d REQUIRED)
+find_package(SQLiteCpp REQUIRED)
