@@ -7,7 +7,8 @@
 // resolve against the resource root; absolute entries are used as they are.
 // The list starts as {""}; addSearchPath appends (or prepends) to it; a list
 // given to setSearchPaths that names the root neither as "" nor as its
-// absolute path gets the root put in front of it. getSearchPaths returns the
+// absolute path gets the root put in front of it; an entry naming a directory
+// already in the list is dropped. getSearchPaths returns the
 // entries resolved to absolute paths, so the usual "get, insert the writable
 // directory at the front, set" keeps the root where it was.
 //
