@@ -1,0 +1,57 @@
+#include "engine/tilemap/TMXLayer.h"
+
+#include "engine/core/Log.h"
+
+namespace stage {
+
+TMXLayer* TMXLayer::create(const std::string& name, int columns, int rows, std::vector<uint32_t> tiles,
+                           ValueMap properties)
+{
+    TMXLayer* layer = new TMXLayer();
+    if (layer->init(name, columns, rows, std::move(tiles), std::move(properties))) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool TMXLayer::init(const std::string& name, int columns, int rows, std::vector<uint32_t> tiles,
+                    ValueMap properties)
+{
+    if (columns <= 0 || rows <= 0 ||
+        tiles.size() != static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) {
+        STAGE_LOG_ERROR("tile layer \"%s\": %zu tiles do not fill %d x %d", name.c_str(), tiles.size(), columns,
+                        rows);
+        return false;
+    }
+    _name = name;
+    _columns = columns;
+    _rows = rows;
+    _tiles = std::move(tiles);
+    _properties = std::move(properties);
+    return true;
+}
+
+uint32_t TMXLayer::getTileGIDAt(const Vec2& position, TMXTileFlags* flags) const
+{
+    const int x = static_cast<int>(position.x);
+    const int y = static_cast<int>(position.y);
+    if (position.x < 0.f || position.y < 0.f || x >= _columns || y >= _rows) {
+        STAGE_LOG_WARN("tile layer \"%s\": no cell at (%g, %g) in %d x %d", _name.c_str(),
+                       static_cast<double>(position.x), static_cast<double>(position.y), _columns, _rows);
+        if (flags) *flags = static_cast<TMXTileFlags>(0);
+        return 0;
+    }
+    const uint32_t stored = _tiles[static_cast<std::size_t>(y) * static_cast<std::size_t>(_columns) +
+                                   static_cast<std::size_t>(x)];
+    if (flags) *flags = static_cast<TMXTileFlags>(stored & TMX_TILE_FLIP_FLAGS);
+    return stored & TMX_TILE_GID_MASK;
+}
+
+const Value& TMXLayer::getProperty(const std::string& name) const
+{
+    return valueForKey(_properties, name);
+}
+
+} // namespace stage
