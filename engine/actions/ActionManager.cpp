@@ -129,7 +129,10 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
     // the action first steps in the next pass.
     const uint64_t startPass = _impl->pass;
     if (ActionEntry* live = Impl::findLive(entry, action)) {
+        // A restart ends the current run first, so whatever the run promised
+        // to put back (a sprite's frame) is back before it starts again.
         live->startPass = startPass;
+        action->stop();
     } else {
         action->retain();
         ActionEntry a;

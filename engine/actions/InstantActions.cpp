@@ -1,6 +1,7 @@
 #include "engine/actions/InstantActions.h"
 
 #include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 
 namespace stage {
 
@@ -124,6 +125,52 @@ Place* Place::clone() const
 Place* Place::reverse() const
 {
     return create(_position);
+}
+
+// FlipX, FlipY
+
+FlipX* FlipX::create(bool flipped)
+{
+    FlipX* action = make<FlipX>();
+    action->_flipped = flipped;
+    return action;
+}
+
+void FlipX::update(float /*t*/)
+{
+    if (auto* sprite = dynamic_cast<Sprite*>(_target)) sprite->setFlippedX(_flipped);
+}
+
+FlipX* FlipX::clone() const
+{
+    return create(_flipped);
+}
+
+FlipX* FlipX::reverse() const
+{
+    return create(!_flipped);
+}
+
+FlipY* FlipY::create(bool flipped)
+{
+    FlipY* action = make<FlipY>();
+    action->_flipped = flipped;
+    return action;
+}
+
+void FlipY::update(float /*t*/)
+{
+    if (auto* sprite = dynamic_cast<Sprite*>(_target)) sprite->setFlippedY(_flipped);
+}
+
+FlipY* FlipY::clone() const
+{
+    return create(_flipped);
+}
+
+FlipY* FlipY::reverse() const
+{
+    return create(!_flipped);
 }
 
 // CallFunc

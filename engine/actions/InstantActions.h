@@ -58,6 +58,30 @@ private:
     Vec2 _position;
 };
 
+// Mirrors a sprite's image left to right (nothing on other nodes).
+class FlipX : public ActionInstant {
+public:
+    static FlipX* create(bool flipped);
+    void update(float t) override;
+    FlipX* clone() const override;
+    FlipX* reverse() const override;
+
+private:
+    bool _flipped = false;
+};
+
+// Mirrors a sprite's image top to bottom (nothing on other nodes).
+class FlipY : public ActionInstant {
+public:
+    static FlipY* create(bool flipped);
+    void update(float t) override;
+    FlipY* clone() const override;
+    FlipY* reverse() const override;
+
+private:
+    bool _flipped = false;
+};
+
 // Calls a function, or a member of a target object. The target object is
 // retained while the action lives.
 class CallFunc : public ActionInstant {
