@@ -60,6 +60,8 @@ bool Sequence::initWithActions(const Vector<FiniteTimeAction*>& actions)
     _starts.clear();
     double total = 0.0;
     for (FiniteTimeAction* action : _actions) {
+        if (dynamic_cast<RepeatForever*>(action))
+            STAGE_LOG_WARN("Sequence: an endless repeat inside a sequence never runs; run it on its own");
         _starts.push_back(total);
         total += static_cast<double>(std::max(0.f, action->getDuration()));
     }
@@ -170,7 +172,11 @@ bool Spawn::initWithActions(const Vector<FiniteTimeAction*>& actions)
     }
     _actions = actions;
     float longest = 0.f;
-    for (FiniteTimeAction* action : _actions) longest = std::max(longest, action->getDuration());
+    for (FiniteTimeAction* action : _actions) {
+        if (dynamic_cast<RepeatForever*>(action))
+            STAGE_LOG_WARN("Spawn: an endless repeat inside a spawn never runs; run it on its own");
+        longest = std::max(longest, action->getDuration());
+    }
     _finished.assign(_actions.size(), false);
     return ActionInterval::initWithDuration(longest);
 }
