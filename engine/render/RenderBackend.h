@@ -16,7 +16,7 @@ class Texture2D;
 
 struct PixelVertex {
     float x, y;        // pixels, origin top left
-    Color4B color;     // straight colour
+    Color4B color;     // straight colour (premultiplied for BlendMode::PREMULTIPLIED)
     float u, v;        // texture coordinates 0..1
 };
 
@@ -37,15 +37,22 @@ public:
     // Shows the frame (a window swaps; headless keeps it for reading).
     virtual void endFrame() = 0;
 
-    // The last finished frame, RGBA rows top to bottom.
+    // The last finished frame, RGBA rows top to bottom; false before the
+    // first frame ends.
     virtual bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+    // Writes the last finished frame; false (and a log line) when there is
+    // none or the file cannot be written.
     bool saveFramePng(const std::string& path);
 
     // Called when a texture dies so the back end frees its upload.
     virtual void releaseTexture(Texture2D* texture) = 0;
+    // A window keeps a copy of every finished frame for readPixels (on by
+    // default); a host that never reads frames may turn it off.
+    virtual void setKeepFrameCopy(bool keep) { (void)keep; }
 };
 
-// A real SDL2 window (hardware renderer when available, software otherwise).
+// A real SDL2 window (hardware renderer when available, software otherwise);
+// null (with a log line) when no window can be opened.
 std::unique_ptr<RenderBackend> createWindowBackend(const std::string& title, int width, int height,
                                                    bool fullscreen);
 // A surface in memory; needs no display.

@@ -11,6 +11,7 @@
 
 namespace stage {
 
+class Image;
 class RenderBackend;
 
 class Texture2D : public Ref {
@@ -19,6 +20,8 @@ public:
     static Texture2D* createWithRGBA(const uint8_t* rgba, int width, int height);
     // Decodes PNG or JPEG bytes; null (and a log line) when they cannot be read.
     static Texture2D* createWithImageData(const uint8_t* bytes, std::size_t length, const std::string& nameForLog);
+    // Takes a copy of the image's pixels; null for an empty image.
+    static Texture2D* createWithImage(const Image* image);
     ~Texture2D() override;
 
     int getPixelsWide() const { return _width; }

@@ -1,0 +1,369 @@
+#include "engine/render/SdlRenderBackend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/render/Texture2D.h"
+
+namespace stage {
+
+// Vertices go to SDL_RenderGeometryRaw straight from our own array.
+static_assert(sizeof(Color4B) == sizeof(SDL_Color), "colours are passed to SDL as they are");
+static_assert(offsetof(PixelVertex, y) == offsetof(PixelVertex, x) + sizeof(float), "x and y are packed");
+static_assert(offsetof(PixelVertex, v) == offsetof(PixelVertex, u) + sizeof(float), "u and v are packed");
+
+namespace {
+
+// Headless frames report the texture limit of a modest phone GPU.
+constexpr int HEADLESS_MAX_TEXTURE_SIZE_PIXELS = 2048;
+
+// What a back end keeps per uploaded texture, in the texture's backend handle.
+struct Upload {
+    SDL_Texture* texture = nullptr;
+    uint32_t generation = 0;
+    int width = 0;
+    int height = 0;
+    // Too large or refused by SDL: not tried again until the pixels change.
+    bool failed = false;
+};
+
+SDL_BlendMode sdlBlend(BlendMode blend)
+{
+    switch (blend) {
+    case BlendMode::NONE: return SDL_BLENDMODE_NONE;
+    case BlendMode::ADDITIVE: return SDL_BLENDMODE_ADD;
+    case BlendMode::ALPHA:
+    case BlendMode::PREMULTIPLIED: break;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+// A premultiplied colour as the straight colour that BLEND turns into the same result.
+Color4B unpremultiply(const Color4B& c)
+{
+    auto channel = [&](uint8_t v) {
+        int straight = (v * 255 + c.a / 2) / c.a;
+        return static_cast<uint8_t>(std::min(straight, 255));
+    };
+    return {channel(c.r), channel(c.g), channel(c.b), c.a};
+}
+
+} // namespace
+
+std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createWindow(const std::string& title, int width, int height,
+                                                                 bool fullscreen)
+{
+    std::unique_ptr<SdlRenderBackend> backend(new SdlRenderBackend());
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            STAGE_LOG_ERROR("render: cannot start the video system: %s", SDL_GetError());
+            return nullptr;
+        }
+        backend->_ownsVideo = true;
+    }
+    Uint32 flags = SDL_WINDOW_SHOWN | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    backend->_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        std::max(width, 1), std::max(height, 1), flags);
+    if (!backend->_window) {
+        STAGE_LOG_ERROR("render: cannot open a %dx%d window: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    backend->_renderer = SDL_CreateRenderer(backend->_window, -1, SDL_RENDERER_ACCELERATED);
+    if (!backend->_renderer) {
+        STAGE_LOG_WARN("render: no accelerated renderer (%s); drawing in software", SDL_GetError());
+        backend->_renderer = SDL_CreateRenderer(backend->_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!backend->_renderer || !backend->initRenderer()) {
+        STAGE_LOG_ERROR("render: cannot create a renderer for the window: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(backend->_renderer, &info) == 0) {
+        int limit = std::min(info.max_texture_width, info.max_texture_height);
+        if (limit > 0) backend->_maxTextureSize = limit;
+        STAGE_LOG_INFO("render: window %dx%d on the \"%s\" renderer", backend->_width, backend->_height, info.name);
+    }
+    return backend;
+}
+
+std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createHeadless(int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        STAGE_LOG_ERROR("render: cannot make a %dx%d headless frame", width, height);
+        return nullptr;
+    }
+    std::unique_ptr<SdlRenderBackend> backend(new SdlRenderBackend());
+    backend->_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!backend->_surface) {
+        STAGE_LOG_ERROR("render: cannot allocate a %dx%d frame: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    backend->_renderer = SDL_CreateSoftwareRenderer(backend->_surface);
+    if (!backend->_renderer || !backend->initRenderer()) {
+        STAGE_LOG_ERROR("render: cannot create the software renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    backend->_maxTextureSize = HEADLESS_MAX_TEXTURE_SIZE_PIXELS;
+    return backend;
+}
+
+bool SdlRenderBackend::initRenderer()
+{
+    if (SDL_GetRendererOutputSize(_renderer, &_width, &_height) != 0) return false;
+    SDL_BlendMode premultiplied =
+        SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                   SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    _premultipliedSupported = SDL_SetRenderDrawBlendMode(_renderer, premultiplied) == 0;
+    if (_premultipliedSupported) _premultipliedMode = premultiplied;
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+SdlRenderBackend::~SdlRenderBackend()
+{
+    // Textures outlive back ends: leave none pointing at this one.
+    for (Texture2D* texture : _uploaded) {
+        auto* upload = static_cast<Upload*>(texture->getBackendHandle());
+        if (upload) {
+            if (upload->texture) SDL_DestroyTexture(upload->texture);
+            delete upload;
+        }
+        texture->setBackendHandle(nullptr, nullptr);
+    }
+    _uploaded.clear();
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_surface) SDL_FreeSurface(_surface);
+    if (_window) SDL_DestroyWindow(_window);
+    if (_ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlRenderBackend::beginFrame(const Color4B& clear)
+{
+    if (_window) SDL_GetRendererOutputSize(_renderer, &_width, &_height);
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(_renderer);
+    _inFrame = true;
+}
+
+SDL_Texture* SdlRenderBackend::textureFor(Texture2D* texture)
+{
+    RenderBackend* owner = texture->getBackendOwner();
+    // A texture drawn on another living back end first gives up that upload.
+    if (owner && owner != this) owner->releaseTexture(texture);
+
+    auto* upload = static_cast<Upload*>(texture->getBackendHandle());
+    if (upload && upload->generation == texture->getGeneration()) return upload->failed ? nullptr : upload->texture;
+    if (!upload) {
+        upload = new Upload();
+        texture->setBackendHandle(upload, this);
+        _uploaded.insert(texture);
+    }
+    upload->generation = texture->getGeneration();
+    upload->failed = false;
+
+    int width = texture->getPixelsWide();
+    int height = texture->getPixelsHigh();
+    if (width <= 0 || height <= 0 || texture->getPixels().size() < static_cast<std::size_t>(width) * height * 4) {
+        upload->failed = true;
+        return nullptr;
+    }
+    if (width > _maxTextureSize || height > _maxTextureSize) {
+        STAGE_LOG_WARN("render: texture \"%s\" is %dx%d, over the %d-pixel limit; not drawn",
+                       texture->getPath().c_str(), width, height, _maxTextureSize);
+        upload->failed = true;
+        return nullptr;
+    }
+    if (upload->texture && (upload->width != width || upload->height != height)) {
+        SDL_DestroyTexture(upload->texture);
+        upload->texture = nullptr;
+    }
+    if (!upload->texture) {
+        upload->texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+        upload->width = width;
+        upload->height = height;
+    }
+    if (!upload->texture || SDL_UpdateTexture(upload->texture, nullptr, texture->getPixels().data(), width * 4) != 0) {
+        STAGE_LOG_WARN("render: cannot upload texture \"%s\": %s", texture->getPath().c_str(), SDL_GetError());
+        upload->failed = true;
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(upload->texture, texture->isAliased() ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    return upload->texture;
+}
+
+void SdlRenderBackend::releaseTexture(Texture2D* texture)
+{
+    if (!texture || texture->getBackendOwner() != this) return;
+    auto* upload = static_cast<Upload*>(texture->getBackendHandle());
+    if (upload) {
+        if (upload->texture) SDL_DestroyTexture(upload->texture);
+        delete upload;
+    }
+    texture->setBackendHandle(nullptr, nullptr);
+    _uploaded.erase(texture);
+}
+
+bool SdlRenderBackend::submit(SDL_Texture* texture, const PixelVertex* vertices, std::size_t vertexCount,
+                              const uint16_t* indices, std::size_t indexCount, SDL_BlendMode blend)
+{
+    if (texture) {
+        SDL_SetTextureBlendMode(texture, blend);
+    } else {
+        SDL_SetRenderDrawBlendMode(_renderer, blend);
+    }
+    int result = SDL_RenderGeometryRaw(_renderer, texture, &vertices->x, sizeof(PixelVertex),
+                                       reinterpret_cast<const SDL_Color*>(&vertices->color), sizeof(PixelVertex),
+                                       texture ? &vertices->u : nullptr, sizeof(PixelVertex),
+                                       static_cast<int>(vertexCount), indices, indices ? static_cast<int>(indexCount) : 0,
+                                       indices ? 2 : 0);
+    if (result != 0) {
+        STAGE_LOG_WARN("render: drawing %zu vertices failed: %s", vertexCount, SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void SdlRenderBackend::drawTriangles(Texture2D* texture, const PixelVertex* vertices, std::size_t vertexCount,
+                                     const uint16_t* indices, std::size_t indexCount, BlendMode blend)
+{
+    if (!vertices || vertexCount == 0 || (indices && indexCount == 0)) return;
+    SDL_Texture* sdlTexture = nullptr;
+    if (texture) {
+        sdlTexture = textureFor(texture);
+        if (!sdlTexture) return;
+    }
+    if (blend != BlendMode::PREMULTIPLIED || _premultipliedSupported) {
+        SDL_BlendMode mode = blend == BlendMode::PREMULTIPLIED ? _premultipliedMode : sdlBlend(blend);
+        submit(sdlTexture, vertices, vertexCount, indices, indexCount, mode);
+        return;
+    }
+
+    // Without custom blending, premultiplied colours become straight colours
+    // under BLEND; a colour with alpha 0 adds its light (src + dst is exactly
+    // what premultiplied blending gives then), so a surface drawn at alpha 0
+    // stays visible. Triangles are drawn in runs of the same kind to keep
+    // their order.
+    std::size_t triangleCount = (indices ? indexCount : vertexCount) / 3;
+    auto vertexAt = [&](std::size_t corner) -> const PixelVertex& {
+        std::size_t i = indices ? indices[corner] : corner;
+        return vertices[std::min(i, vertexCount - 1)];
+    };
+    std::vector<PixelVertex>& run = _scratchVertices;
+    run.clear();
+    bool runAdds = false;
+    auto flush = [&]() {
+        if (!run.empty()) submit(sdlTexture, run.data(), run.size(), nullptr, 0, runAdds ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        run.clear();
+    };
+    for (std::size_t t = 0; t < triangleCount; ++t) {
+        const PixelVertex& a = vertexAt(t * 3);
+        const PixelVertex& b = vertexAt(t * 3 + 1);
+        const PixelVertex& c = vertexAt(t * 3 + 2);
+        bool adds = a.color.a == 0 && b.color.a == 0 && c.color.a == 0;
+        if (adds != runAdds) {
+            flush();
+            runAdds = adds;
+        }
+        for (const PixelVertex* corner : {&a, &b, &c}) {
+            PixelVertex converted = *corner;
+            if (adds) {
+                converted.color.a = 255;
+            } else if (converted.color.a > 0) {
+                converted.color = unpremultiply(converted.color);
+            }
+            run.push_back(converted);
+        }
+    }
+    flush();
+}
+
+void SdlRenderBackend::setClip(const Rect* pixelRect)
+{
+    if (!pixelRect) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        return;
+    }
+    int x0 = static_cast<int>(std::lround(pixelRect->getMinX()));
+    int y0 = static_cast<int>(std::lround(pixelRect->getMinY()));
+    int x1 = static_cast<int>(std::lround(pixelRect->getMaxX()));
+    int y1 = static_cast<int>(std::lround(pixelRect->getMaxY()));
+    // SDL reads an empty rectangle as "no clipping"; an empty clip must hide everything.
+    if (x1 <= x0 || y1 <= y0) {
+        x0 = -2;
+        y0 = -2;
+        x1 = -1;
+        y1 = -1;
+    }
+    SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderSetClipRect(_renderer, &rect);
+}
+
+void SdlRenderBackend::endFrame()
+{
+    if (!_inFrame) return;
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    if (_window) {
+        if (_keepFrameCopy) {
+            _frameCopy.resize(static_cast<std::size_t>(_width) * _height * 4);
+            if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, _frameCopy.data(), _width * 4) != 0) {
+                STAGE_LOG_WARN("render: cannot read the window's frame: %s", SDL_GetError());
+                _frameCopy.clear();
+            }
+        }
+        SDL_RenderPresent(_renderer);
+    } else {
+        SDL_RenderFlush(_renderer);
+    }
+    _inFrame = false;
+    _hasFrame = true;
+}
+
+bool SdlRenderBackend::readPixels(std::vector<uint8_t>& rgba, int& width, int& height)
+{
+    if (!_hasFrame) {
+        STAGE_LOG_WARN("render: no finished frame to read yet");
+        return false;
+    }
+    if (_window) {
+        if (_frameCopy.empty()) {
+            STAGE_LOG_WARN("render: the window keeps no copy of its frames");
+            return false;
+        }
+        rgba = _frameCopy;
+        width = _width;
+        height = _height;
+        return true;
+    }
+    if (_inFrame) {
+        STAGE_LOG_WARN("render: the headless frame is being drawn; read it after the frame ends");
+        return false;
+    }
+    width = _surface->w;
+    height = _surface->h;
+    rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    SDL_LockSurface(_surface);
+    for (int row = 0; row < height; ++row) {
+        std::memcpy(rgba.data() + static_cast<std::size_t>(row) * width * 4,
+                    static_cast<const uint8_t*>(_surface->pixels) + static_cast<std::size_t>(row) * _surface->pitch,
+                    static_cast<std::size_t>(width) * 4);
+    }
+    SDL_UnlockSurface(_surface);
+    return true;
+}
+
+std::unique_ptr<RenderBackend> createWindowBackend(const std::string& title, int width, int height, bool fullscreen)
+{
+    return SdlRenderBackend::createWindow(title, width, height, fullscreen);
+}
+
+std::unique_ptr<RenderBackend> createHeadlessBackend(int width, int height)
+{
+    return SdlRenderBackend::createHeadless(width, height);
+}
+
+} // namespace stage
