@@ -317,7 +317,7 @@ bool AssetsManager::checkUpdate()
     _shared->scheduler = Director::getInstance()->getScheduler();
     if (_versionFileUrl.empty()) {
         STAGE_LOG_WARN("assets: no version file URL");
-        _postToGame(shared, [](AssetsManager* m) { if (m->_delegate) m->_delegate->onError(NETWORK); });
+        postToGame(_shared, [](AssetsManager* m) { if (m->_delegate) m->_delegate->onError(NETWORK); });
         return false;
     }
     std::string body;
@@ -329,11 +329,11 @@ bool AssetsManager::checkUpdate()
     if (!failure.empty() || version.empty()) {
         STAGE_LOG_WARN("assets: cannot read the version at %s: %s", _versionFileUrl.c_str(),
                        failure.empty() ? "it is empty" : failure.c_str());
-        _postToGame(shared, [](AssetsManager* m) { if (m->_delegate) m->_delegate->onError(NETWORK); });
+        postToGame(_shared, [](AssetsManager* m) { if (m->_delegate) m->_delegate->onError(NETWORK); });
         return false;
     }
     if (version == getVersion()) {
-        _postToGame(shared, [](AssetsManager* m) { if (m->_delegate) m->_delegate->onError(NO_NEW_VERSION); });
+        postToGame(_shared, [](AssetsManager* m) { if (m->_delegate) m->_delegate->onError(NO_NEW_VERSION); });
         return false;
     }
     return true;

@@ -90,7 +90,7 @@ constexpr Base64Table BASE64;
 void fixByteOrder(std::vector<uint32_t>& tiles)
 {
     if constexpr (std::endian::native == std::endian::big) {
-        for (uint32_t& v : tiles) v = std::byteswap(v);
+        for (uint32_t& v : tiles) v = __builtin_bswap32(v);
     }
 }
 
