@@ -45,8 +45,8 @@ public:
     SpriteFrame* getSpriteFrame() const;
     bool isFrameDisplayed(SpriteFrame* frame) const;
 
-    // Keeps the current rectangle when it still fits; a sprite with no
-    // rectangle yet takes the whole texture.
+    // Keeps the current rectangle; a sprite with no rectangle yet takes the
+    // whole texture. A null texture makes the sprite draw nothing.
     void setTexture(Texture2D* texture);
     void setTexture(const std::string& file);
     Texture2D* getTexture() const { return _texture; }
@@ -73,12 +73,15 @@ private:
     void setTextureRectInternal(const Rect& rect, bool rotated, const Size& untrimmedSize, const Vec2& offset);
 
     Texture2D* _texture = nullptr;
-    SpriteFrame* _frame = nullptr;
+    // The frame last shown; getSpriteFrame replaces it when the texture or
+    // rectangle has changed since.
+    mutable SpriteFrame* _frame = nullptr;
     Rect _rect;
     bool _rectRotated = false;
     // Where the trimmed picture sits inside the content box (points).
     Vec2 _offsetPosition;
     Vec2 _unflippedOffset;
+    Size _untrimmedSize;
     bool _flippedX = false;
     bool _flippedY = false;
     BlendMode _blend = BlendMode::ALPHA;
