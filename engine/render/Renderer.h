@@ -16,7 +16,7 @@ class Texture2D;
 
 struct Vertex {
     Vec2 position;     // world design points
-    Color4B color;     // straight (not premultiplied) colour
+    Color4B color;     // straight colour; premultiplied for BlendMode::PREMULTIPLIED
     Vec2 texCoord;     // 0..1 in the texture; ignored without a texture
 };
 
