@@ -1,0 +1,64 @@
+#pragma once
+// The pocko run: start-up (data directory, log, assets, seed, view), the
+// frame loop with replayed and window input, screenshots, the trace, the
+// recording and the state file at exit.
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/InputScript.h"
+#include "desktop/Options.h"
+
+namespace stage {
+class View;
+}
+
+namespace pocko {
+
+class WindowInput;
+
+class Launcher {
+public:
+    // Frames the window may fall behind real time before it stops trying to
+    // catch up (it never runs a frame with a bigger step).
+    static constexpr int MAX_CATCH_UP_FRAMES = 3;
+
+    explicit Launcher(const Options& options);
+    ~Launcher();
+
+    // Reads what the command line names (the input script) without writing
+    // anything. False with `error` when the run cannot be honoured.
+    bool prepare(std::string& error);
+    // Starts up, runs the frames and shuts down; the process exit code.
+    int run();
+
+    // The writable directory when --data-dir is not given.
+    static std::string getDefaultDataDir();
+    // The packaged asset tree beside the running executable.
+    static std::string getDefaultAssetsDir();
+
+private:
+    bool startUp();
+    void runFrames();
+    void shutDown();
+    // False when the window asked to close.
+    bool pollWindow(uint64_t frame, std::vector<InputEvent>& events);
+    void applyEvent(const InputEvent& event);
+    void afterFrame(uint64_t frame);
+    std::string getSceneName() const;
+
+    Options _options;
+    InputScript _script;
+    std::string _dataDir;
+    std::string _assetsDir;
+    std::unique_ptr<stage::View> _view;
+    std::unique_ptr<WindowInput> _windowInput;
+    std::ofstream _trace;
+    std::ofstream _record;
+    uint64_t _lastFrame = 0;
+    bool _sdlVideo = false;
+};
+
+} // namespace pocko
