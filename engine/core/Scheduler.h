@@ -3,6 +3,11 @@
 // One-shot calls with no delay run on the next frame, never inside the pass
 // that scheduled them. Scheduling a callback that is already scheduled only
 // changes its interval and keeps its clock.
+// Anything scheduled before an update pass starts (input, actions) first runs
+// in that pass; anything scheduled during a pass first runs in the next one.
+// A timer with interval I fires once its gathered time reaches I (every pass
+// for 0); with a delay, the first call comes once the delay has passed.
+// Targets are not retained: a node unschedules itself in its cleanup.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -49,6 +54,8 @@ public:
     // Queues a function to run at the end of the next scheduler update on the
     // main thread. Safe to call from any thread.
     void performFunctionInMainThread(std::function<void()> function);
+    // Drops the queued main-thread functions (a director reset).
+    void discardMainThreadFunctions();
 
     void setTimeScale(float scale) { _timeScale = scale; }
     float getTimeScale() const { return _timeScale; }

@@ -35,11 +35,17 @@ public:
     void popScene();
     Scene* getRunningScene() const { return _runningScene; }
     std::size_t getSceneCount() const { return _sceneStack.size(); }
-    // True while a transition scene runs (touches are off then).
+    // True while the pending swap replaces the running scene, which then
+    // gets its cleanup after its exit.
     bool isSendCleanupToScene() const { return _sendCleanupToScene; }
+    // Whether the scene is on the stack (running, covered or about to run).
+    bool isSceneOnStack(const Scene* scene) const;
+    // The scene the next swap brings in, or null.
+    Scene* getNextScene() const { return _nextScene; }
 
     // Design space: with the fixed-width policy the window is 640 points wide
-    // and as tall as the frame's aspect gives.
+    // and as tall as the frame's aspect gives. With no view (unit tests) the
+    // window is the game's square 640 x 640 design size.
     Size getWinSize() const;
     Size getWinSizeInPixels() const;
     Size getVisibleSize() const;
@@ -77,6 +83,7 @@ public:
     void mainLoop();
     // Drops every scene and pending swap, clears schedules, actions, listeners
     // and the pool: the state of a fresh process (used between tests and at exit).
+    // The view is forgotten too; the caller owns it.
     void reset();
 
 private:

@@ -90,6 +90,8 @@ public:
     float getGlobalZOrder() const { return _globalZOrder; }
     // Visit order of the last frame drawn; breaks touch-priority ties.
     uint32_t getVisitOrder() const { return _visitOrder; }
+    // The director starts every frame's visit count from zero.
+    static void resetVisitCounter();
 
     virtual void setTag(int tag) { _tag = tag; }
     int getTag() const { return _tag; }
@@ -130,6 +132,8 @@ public:
     // Stops actions and schedules and removes event listeners, recursively.
     virtual void cleanup();
     bool isRunning() const { return _running; }
+    // Paused by pause() (entering the scene does not lift it).
+    bool isPaused() const { return _paused; }
 
     // Actions. An action started in frame N first steps in frame N + 1.
     Action* runAction(Action* action);
@@ -194,6 +198,13 @@ protected:
     void detachChild(Node* child, bool cleanup);
     uint32_t processParentFlags(const AffineTransform& parentTransform, uint32_t parentFlags);
     void markTransformDirty() { _transformDirty = true; }
+    // The next number of this frame's visit count.
+    static uint32_t nextVisitOrder();
+    void pauseOwnTargets();
+    void resumeOwnTargets();
+    // What new actions, schedules and listeners start as: paused unless the
+    // node runs and is not paused.
+    bool isPausedForCallbacks() const;
 
     Vec2 _position;
     Vec2 _anchorPoint;
@@ -222,6 +233,9 @@ protected:
     mutable bool _reorderChildDirty = false;
     bool _running = false;
     bool _paused = false;
+    // Set once the enter transition has finished, so children added later
+    // get both enter hooks.
+    bool _transitionFinished = false;
 
     mutable AffineTransform _transform;
     mutable bool _transformDirty = true;
