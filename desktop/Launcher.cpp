@@ -40,6 +40,7 @@ constexpr float DESIGN_HEIGHT_PT = 640.f;
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
 const char* const WINDOW_TITLE = "Pocko Adventure";
 const char* const LOG_FILE_NAME = "pocko.log";
+const char* const HOST_CONFIG_NAME = "host.json";
 
 volatile std::sig_atomic_t g_stopRequested = 0;
 
@@ -117,6 +118,9 @@ bool Launcher::prepare(std::string& error)
     for (ScreenshotRequest& shot : _options.screenshotsAt) shot.path = absolutePath(shot.path);
     _dataDir = absolutePath(_options.dataDir.empty() ? getDefaultDataDir() : _options.dataDir);
     _assetsDir = absolutePath(_options.assetsDir.empty() ? getDefaultAssetsDir() : _options.assetsDir);
+    _options.dataDir = _dataDir;
+    _options.assetsDir = _assetsDir;
+    if (_options.hostConfigFile.empty()) _options.hostConfigFile = (fs::path(_dataDir) / HOST_CONFIG_NAME).string();
     return true;
 }
 

@@ -33,6 +33,9 @@ public:
     bool prepare(std::string& error);
     // Starts up, runs the frames and shuts down; the process exit code.
     int run();
+    // The options with every default filled in and every path absolute
+    // (after prepare).
+    const Options& getOptions() const { return _options; }
 
     // The writable directory when --data-dir is not given.
     static std::string getDefaultDataDir();
