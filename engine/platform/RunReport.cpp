@@ -17,6 +17,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/TransitionScene.h"
 
 namespace stage {
 
@@ -50,11 +51,6 @@ std::string stripNamespaces(const std::string& name)
         }
     }
     return name.substr(start);
-}
-
-bool isTransitionClassName(const std::string& name)
-{
-    return name.rfind("Transition", 0) == 0;
 }
 
 } // namespace
@@ -113,12 +109,11 @@ std::string RunReport::getClassName(const Node* node)
 std::string RunReport::getMainLayerClassName(const Node* scene)
 {
     if (!scene) return "";
-    std::string own = getClassName(scene);
     // A transition draws the scenes it joins; the run is "in" the transition
     // until it hands over.
-    if (isTransitionClassName(own)) return own;
+    if (dynamic_cast<const TransitionScene*>(scene)) return getClassName(scene);
     const auto& children = scene->getChildren();
-    if (children.empty()) return own;
+    if (children.empty()) return getClassName(scene);
     return getClassName(children.at(0));
 }
 
