@@ -78,7 +78,10 @@ def farBackground(world):
 
 def nearItem(world, item):
     p = WORLDS[world]
-    phase = 0.0 if item == 1 else 1.7
+    # Every wave is whole over 640 points and starts at zero, so each item meets the base line at
+    # both edges and any item joins any other.
+    k1, k2 = (2, 5) if item == 1 else (3, 4)
+    sign = 1 if item == 1 else -1
 
     def draw(a):
         w, h = FAR_W, NEAR_H
@@ -86,9 +89,9 @@ def nearItem(world, item):
         a.group()
         a.add('<g mask="%s">' % mask)
         base = h - 110
-        terms = [(22, 2, phase), (10, 5, phase * 2)]
+        terms = [(22 * sign, k1, 0.0), (10, k2, 0.0)]
         if world == 1:
-            for i, x in enumerate(scenery.scatter(100 + item, 7, 20, w - 20)):
+            for i, x in enumerate(scenery.scatter(100 + item, 7, 40, w - 40)):
                 y = scenery.ridgeY(x, w, base, terms)
                 scenery.roundTree(a, x, y + 6, 70 + (i * 17) % 30, mix("#4fae4a", p.skyBottom, 0.25))
             scenery.periodicRidge(a, w, base, h, terms, a.linear([(0, mix(p.near, p.skyBottom, 0.2)), (1, p.near)]),
@@ -98,17 +101,17 @@ def nearItem(world, item):
             else:
                 scenery.cloudBlob(a, 160, 40, 110, opacity=0.85)
         elif world == 2:
-            terms = [(16, 2, phase), (7, 5, phase * 2)]
-            for i, x in enumerate(scenery.scatter(200 + item, 5, 30, w - 30)):
+            terms = [(16 * sign, k1, 0.0), (7, k2, 0.0)]
+            for i, x in enumerate(scenery.scatter(200 + item, 5, 40, w - 40)):
                 y = scenery.ridgeY(x, w, base, terms)
                 scenery.cactus(a, x, y + 8, 50 + (i * 13) % 26, "#6aa84a")
             scenery.periodicRidge(a, w, base, h, terms, a.linear([(0, lighter(p.near, 0.2)), (1, p.near)]),
                                   stroke=darker(p.near, 0.35))
-            for x in scenery.scatter(210 + item, 6, 0, w):
+            for x in scenery.scatter(210 + item, 6, 20, w - 60):
                 a.path("M%.1f %.1f q20 -6 40 0" % (x, scenery.ridgeY(x, w, base, terms) + 30), fill="none",
                        stroke=lighter(p.near, 0.35), stroke_width=2)
         elif world == 3:
-            for i, x in enumerate(scenery.scatter(300 + item, 9, 20, w - 20)):
+            for i, x in enumerate(scenery.scatter(300 + item, 9, 40, w - 40)):
                 y = scenery.ridgeY(x, w, base, terms)
                 scenery.pine(a, x, y + 6, 70 + (i * 19) % 30, mix("#3f7a6a", p.skyBottom, 0.3), snow=True,
                              outline=darker("#3f7a6a", 0.4))
@@ -127,9 +130,9 @@ def nearItem(world, item):
                        stroke="#1a1428", stroke_width=1.5)
                 a.circle(x + step / 2, 14 + length, 3, fill=p.accent, opacity=0.8)
                 x += step
-            scenery.periodicRidge(a, w, base + 60, h, [(10, 3, phase)], "#2a2140", stroke="#1a1428")
+            scenery.periodicRidge(a, w, base + 60, h, [(10 * sign, k1, 0.0)], "#2a2140", stroke="#1a1428")
         else:
-            for i, x in enumerate(scenery.scatter(500 + item, 8, 20, w - 20)):
+            for i, x in enumerate(scenery.scatter(500 + item, 8, 40, w - 40)):
                 y = scenery.ridgeY(x, w, base, terms)
                 if i % 3 == 0:
                     scenery.mushroom(a, x, y + 6, 40, "#d8443a")
@@ -144,7 +147,8 @@ def nearItem(world, item):
 
 def deepItem(world, item):
     p = WORLDS[world]
-    phase = 0.4 if item == 1 else 2.3
+    k1, k2, k3 = (1, 3, 8) if item == 1 else (2, 4, 7)
+    sign = 1 if item == 1 else -1
 
     def draw(a):
         w, h = FAR_W, DEEP_H
@@ -152,33 +156,33 @@ def deepItem(world, item):
         a.add('<g mask="%s">' % mask)
         base = h - 170
         if world == 1:
-            terms = [(40, 1, phase), (20, 3, phase * 1.5), (6, 8, 0.2)]
+            terms = [(40 * sign, k1, 0.0), (20, k2, 0.0), (6, k3, 0.0)]
             scenery.periodicRidge(a, w, base, h, terms, mix("#7fc8a0", p.skyBottom, 0.45),
                                   stroke=mix("#4a8a6a", p.skyBottom, 0.4))
             scenery.cloudBlob(a, 330 if item == 1 else 80, 70, 80, opacity=0.7)
         elif world == 2:
-            terms = [(30, 1, phase), (12, 4, phase)]
+            terms = [(30 * sign, k1, 0.0), (12, k2, 0.0)]
             scenery.periodicRidge(a, w, base + 20, h, terms, mix("#e0a060", p.skyBottom, 0.35),
                                   stroke=mix("#a06030", p.skyBottom, 0.4))
-            for x in scenery.scatter(220 + item, 2, 100, 540):
+            for x in scenery.scatter(220 + item, 2, 120, 520):
                 y = scenery.ridgeY(x, w, base + 20, terms)
                 a.rect(x - 30, y - 60, 60, 64, fill=mix("#c07a44", p.skyBottom, 0.35),
                        stroke=mix("#804a24", p.skyBottom, 0.4), stroke_width=1.5)
                 a.rect(x - 38, y - 66, 76, 10, fill=mix("#d08a50", p.skyBottom, 0.35))
         elif world == 3:
-            terms = [(70, 2, phase), (25, 5, phase * 1.3), (8, 13, 0.7)]
+            terms = [(70 * sign, k1 + 1, 0.0), (25, k2 + 1, 0.0), (8, k3 + 5, 0.0)]
             scenery.periodicRidge(a, w, base, h, terms, a.linear([(0, "#ffffff"), (0.35, "#c6dcf2"), (1, "#9ab8dc")]),
                                   stroke="#7a98c0")
         elif world == 4:
-            terms = [(14, 2, phase), (6, 7, 0.5)]
+            terms = [(14 * sign, k1 + 1, 0.0), (6, k3, 0.0)]
             a.rect(0, 0, w, 40, fill="#1f1830")
             scenery.stalactites(a, w, 38, 110, "#3a2e58", 430 + item, outline="#1a1428")
-            for x in scenery.scatter(440 + item, 6, 20, w - 20):
+            for x in scenery.scatter(440 + item, 6, 40, w - 40):
                 scenery.crystal(a, x, base + 80, 50, mix(p.accent, "#2a1f40", 0.35), outline="#1a1428")
             scenery.periodicRidge(a, w, base + 80, h, terms, "#30264a", stroke="#1a1428")
         else:
-            terms = [(24, 2, phase), (10, 6, 0.8)]
-            for i, x in enumerate(scenery.scatter(540 + item, 10, 10, w - 10)):
+            terms = [(24 * sign, k1 + 1, 0.0), (10, k2 + 2, 0.0)]
+            for i, x in enumerate(scenery.scatter(540 + item, 10, 40, w - 40)):
                 y = scenery.ridgeY(x, w, base, terms)
                 scenery.pine(a, x, y + 10, 110 + (i * 29) % 60, mix("#2a2a30", p.skyBottom, 0.45),
                              outline=mix("#2a2a30", p.skyBottom, 0.45))
