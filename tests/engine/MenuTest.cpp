@@ -12,6 +12,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/MenuItemLabel.h"
 #include "engine/ui/MenuItemSprite.h"
 
 namespace {
@@ -304,6 +306,35 @@ TEST_F(MenuTest, SpriteItemShowsOnlyThePictureOfItsState)
     item->setSelectedImage(nullptr);
     item->selected();
     EXPECT_EQ(shown(), "n");
+}
+
+TEST_F(MenuTest, LabelItemFitsItsTextSwellsWhilePressedAndGreysWhenDisabled)
+{
+    Label* label = Label::createWithBMFont(std::string(POCKO_FIXTURES) + "/fonts/tiny.fnt", "A");
+    int calls = 0;
+    MenuItemLabel* item = MenuItemLabel::create(label, [&](Ref*) { ++calls; });
+    EXPECT_EQ(item->getContentSize(), Size(10, 12));
+    item->setString("AB");
+    EXPECT_EQ(item->getString(), "AB");
+    EXPECT_EQ(item->getContentSize(), Size(15, 12));
+
+    menu = Menu::create(item, nullptr);
+    scene->addChild(menu);
+    director->mainLoop();
+    touch(TouchPhase::BEGAN, centre);
+    for (int frame = 0; frame < 10; ++frame) director->mainLoop();
+    EXPECT_FLOAT_EQ(item->getScale(), MenuItemLabel::SELECTED_ZOOM);
+    touch(TouchPhase::ENDED, centre);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FLOAT_EQ(item->getScale(), 1.f);
+
+    item->setEnabled(false);
+    EXPECT_EQ(label->getColor(), item->getDisabledColor());
+    touch(TouchPhase::BEGAN, centre, 2);
+    touch(TouchPhase::ENDED, centre, 2);
+    EXPECT_EQ(calls, 1);
+    item->setEnabled(true);
+    EXPECT_EQ(label->getColor(), Color3B::WHITE);
 }
 
 } // namespace
