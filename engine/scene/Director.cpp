@@ -206,8 +206,12 @@ void Director::setNextScene()
     const bool nextIsTransition = dynamic_cast<TransitionScene*>(next) != nullptr;
     auto* finishedTransition = dynamic_cast<TransitionScene*>(previous);
     // A finished transition has already entered the scene it hands over.
-    const bool handover = finishedTransition && finishedTransition->isFinished() &&
+    const bool handover = finishedTransition && finishedTransition->isHandedOver() &&
                           finishedTransition->getInScene() == next;
+    // Handed over, but replaced again in the same frame: the incoming scene
+    // it entered never runs and leaves with it.
+    if (finishedTransition && finishedTransition->isHandedOver() && !handover)
+        finishedTransition->_handedOver = false;
 
     // A transition takes the running scene over and exits it itself.
     if (previous && !nextIsTransition) {

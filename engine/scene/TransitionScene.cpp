@@ -105,6 +105,11 @@ void TransitionScene::finish()
         if (_outScene->isRunning()) _outScene->onExit();
         if (!director->isSceneOnStack(_outScene)) _outScene->cleanup();
     }
+    // Another transition may already have taken over from this one (started
+    // by the incoming scene's own timers). Then this one only keeps showing
+    // its incoming scene until that transition is done with it.
+    if (director->getRunningScene() != this || director->getNextScene() != nullptr) return;
+    _handedOver = true;
     director->getEventDispatcher()->setEnabled(true);
     // The incoming scene is already entered; the director only makes it the
     // running one at this frame's swap.
@@ -113,19 +118,22 @@ void TransitionScene::finish()
 
 void TransitionScene::onExit()
 {
-    if (_started && !_finished) {
-        // Replaced before the end: neither scene stays entered through us.
+    if (_started) {
         Director* director = Director::getInstance();
-        restoreScenes();
-        if (_outScene && _outScene->isRunning()) {
-            _outScene->onExit();
-            if (!director->isSceneOnStack(_outScene)) _outScene->cleanup();
+        if (!_finished) {
+            // Replaced before the end: the outgoing scene leaves with us.
+            restoreScenes();
+            if (_outScene && _outScene->isRunning()) {
+                _outScene->onExit();
+                if (!director->isSceneOnStack(_outScene)) _outScene->cleanup();
+            }
         }
-        if (_inScene->isRunning()) {
+        // Unless the director took the incoming scene over, it leaves too.
+        if (!_handedOver && _inScene->isRunning()) {
             _inScene->onExit();
             if (!director->isSceneOnStack(_inScene)) _inScene->cleanup();
         }
-        director->getEventDispatcher()->setEnabled(true);
+        if (!_handedOver) director->getEventDispatcher()->setEnabled(true);
         _started = false;
     }
     Scene::onExit();

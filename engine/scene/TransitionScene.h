@@ -28,8 +28,10 @@ public:
     float getDuration() const { return _duration; }
     // Progress 0..1 of the run so far.
     float getProgress() const { return _progress; }
-    // True once the run has ended and the incoming scene was handed over.
+    // True once the run has ended.
     bool isFinished() const { return _finished; }
+    // True once the director has been asked to run the incoming scene.
+    bool isHandedOver() const { return _handedOver; }
 
     void onEnter() override;
     void onExit() override;
@@ -79,6 +81,7 @@ protected:
                float rotation) const;
 
 private:
+    friend class Director;
     void finish();
     void restoreScenes();
     void visitScene(Renderer* renderer, Scene* scene, const Look& look, uint32_t flags);
@@ -90,6 +93,7 @@ private:
     float _progress = 0.f;
     bool _started = false;
     bool _finished = false;
+    bool _handedOver = false;
 };
 
 // The shared body of the kinds' create(): construct, init, autorelease; null

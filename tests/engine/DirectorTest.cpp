@@ -341,6 +341,74 @@ TEST_F(DirectorTest, ATransitionReplacedMidwayLeavesNeitherSceneEntered)
     EXPECT_EQ(journal, (std::vector<std::string>{"a:exit", "a:cleanup", "b:exit", "b:cleanup", "c:enter", "c:finished"}));
 }
 
+TEST_F(DirectorTest, ATransitionStartedDuringAnotherTakesOverAndLeavesOnlyItsSceneRunning)
+{
+    Scene* a = Scene::create();
+    director->runWithScene(a);
+    director->mainLoop();
+    Scene* b = Scene::create();
+    TransitionScene* first = TransitionFade::create(0.5f, b);
+    director->replaceScene(first);
+    director->mainLoop();
+    int ticksOfB = 0;
+    b->schedule([&](float) { ++ticksOfB; }, "tick");
+    for (int i = 0; i < 10; ++i) director->mainLoop();
+
+    // The incoming scene's own logic moves on before the first fade is done.
+    Scene* c = Scene::create();
+    TransitionScene* second = TransitionFade::create(0.5f, c);
+    director->replaceScene(second);
+    director->mainLoop();
+    ASSERT_EQ(director->getRunningScene(), second);
+    EXPECT_EQ(second->getOutScene(), first);
+    // The first fade ends in the meantime; the second keeps the window and
+    // touches stay off.
+    for (int i = 0; i < 25; ++i) director->mainLoop();
+    EXPECT_TRUE(first->isFinished());
+    EXPECT_EQ(director->getRunningScene(), second);
+    EXPECT_FALSE(director->getEventDispatcher()->isEnabled());
+
+    const int frames = runUntil([&] { return director->getRunningScene() == c; }, 100);
+    EXPECT_EQ(frames, 5);
+    EXPECT_TRUE(c->isRunning());
+    EXPECT_FALSE(a->isRunning());
+    EXPECT_FALSE(b->isRunning());
+    EXPECT_FALSE(b->isScheduled("tick"));
+    EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+    EXPECT_EQ(director->getSceneCount(), 1u);
+    const int ticks = ticksOfB;
+    director->mainLoop();
+    EXPECT_EQ(ticksOfB, ticks);
+}
+
+TEST_F(DirectorTest, ReplacedAgainInTheFrameATransitionEndsItsSceneNeverRuns)
+{
+    Scene* a = Scene::create();
+    director->runWithScene(a);
+    director->mainLoop();
+    Scene* b = Scene::create();
+    Scene* c = Scene::create();
+    c->retain();
+    // Fires in the very pass in which the fade hands over.
+    b->scheduleOnce([&](float) { director->replaceScene(c); }, 0.5f, "leave");
+    director->replaceScene(TransitionFade::create(0.5f, b));
+    const int frames = runUntil([&] { return director->getRunningScene() == c; }, 100);
+    EXPECT_EQ(frames, 31);
+    EXPECT_FALSE(b->isRunning());
+    EXPECT_TRUE(c->isRunning());
+    EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+    c->release();
+}
+
+TEST_F(DirectorTest, TheFirstSceneMayArriveThroughATransition)
+{
+    Scene* first = Scene::create();
+    director->runWithScene(TransitionFade::create(0.5f, first));
+    const int frames = runUntil([&] { return director->getRunningScene() == first; }, 100);
+    EXPECT_EQ(frames, 31);
+    EXPECT_TRUE(first->isRunning());
+}
+
 TEST_F(DirectorTest, TransitionToTheRunningSceneOrToNothingIsRefused)
 {
     Scene* a = Scene::create();
