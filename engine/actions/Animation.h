@@ -3,6 +3,7 @@
 // time each, a number of times; Animate plays one on a sprite as an action.
 #include "engine/actions/Action.h"
 #include "engine/core/Vector.h"
+#include "engine/scene/SpriteFrame.h"
 
 namespace stage {
 
