@@ -6,6 +6,7 @@
     build_assets.py ttf       --out DIR
     build_assets.py sounds    --out DIR --work DIR
     build_assets.py particles --out DIR --work DIR
+    build_assets.py skeletons --out DIR --work DIR
     build_assets.py contact   --out PNG --work DIR
 
 Each step writes only its own files and leaves the rest of the tree alone; a
@@ -25,7 +26,7 @@ sys.path.insert(0, TOOLS)
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("step", choices=["images", "fonts", "ttf", "sounds", "particles", "contact"])
+    parser.add_argument("step", choices=["images", "fonts", "ttf", "sounds", "particles", "skeletons", "contact"])
     parser.add_argument("--out", required=True)
     parser.add_argument("--work", default=None)
     parser.add_argument("--stamp", default=None, help="file touched when the step succeeds")
@@ -51,6 +52,9 @@ def main(argv):
     elif args.step == "particles":
         import build_particles
         build_particles.build(args.out, work, args.rsvg)
+    elif args.step == "skeletons":
+        import build_skeletons
+        build_skeletons.build(args.out, work, args.jobs, args.rsvg)
     elif args.step == "contact":
         import contact_sheet
         contact_sheet.build(ART, args.out, work, args.rsvg)
