@@ -139,11 +139,6 @@ void TransitionScene::onExit()
     Scene::onExit();
 }
 
-void TransitionScene::cleanup()
-{
-    Scene::cleanup();
-}
-
 void TransitionScene::restoreScenes()
 {
     const SceneState* states[2] = {&_inState, &_outState};

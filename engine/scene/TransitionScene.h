@@ -35,7 +35,6 @@ public:
 
     void onEnter() override;
     void onExit() override;
-    void cleanup() override;
     void update(float dt) override;
     void visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t parentFlags) override;
 
