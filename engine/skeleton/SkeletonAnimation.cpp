@@ -130,6 +130,21 @@ void SkeletonAnimation::setEndListener(TrackEntry::EntryListener listener)
     _tracks->setEndListener(std::move(listener));
 }
 
+void SkeletonAnimation::setTrackStartListener(TrackEntry* entry, TrackEntry::EntryListener listener)
+{
+    if (entry) entry->setStartListener(std::move(listener));
+}
+
+void SkeletonAnimation::setTrackCompleteListener(TrackEntry* entry, TrackEntry::CompleteListener listener)
+{
+    if (entry) entry->setCompleteListener(std::move(listener));
+}
+
+void SkeletonAnimation::setTrackEndListener(TrackEntry* entry, TrackEntry::EntryListener listener)
+{
+    if (entry) entry->setEndListener(std::move(listener));
+}
+
 void SkeletonAnimation::refreshPose()
 {
     _tracks->apply(*_pose);

@@ -54,6 +54,11 @@ public:
     void setStartListener(TrackEntry::EntryListener listener);
     void setCompleteListener(TrackEntry::CompleteListener listener);
     void setEndListener(TrackEntry::EntryListener listener);
+    // An entry's own listeners; a null entry (an animation that was not
+    // found) is ignored, so callers need not check it.
+    void setTrackStartListener(TrackEntry* entry, TrackEntry::EntryListener listener);
+    void setTrackCompleteListener(TrackEntry* entry, TrackEntry::CompleteListener listener);
+    void setTrackEndListener(TrackEntry* entry, TrackEntry::EntryListener listener);
 
     // The pose in the node's own space, brought up to date with the tracks
     // (drawing does this too).

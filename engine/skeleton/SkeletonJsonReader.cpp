@@ -511,11 +511,15 @@ bool SkeletonJsonReader::read(const std::string& json, SkeletonData& data)
         !readAnimations(state, document)) {
         return false;
     }
-    if (state.sawBezier) {
-        STAGE_LOG_WARN("skeleton \"%s\": bezier curves are played as straight lines", state.file);
-    }
-    for (const std::string& kind : state.skippedKinds) {
-        STAGE_LOG_WARN("skeleton \"%s\": \"%s\" is not supported and is skipped", state.file, kind.c_str());
+    // Files loaded again for every enemy would repeat these; once is enough.
+    static std::set<std::string> warnedFiles;
+    if ((state.sawBezier || !state.skippedKinds.empty()) && warnedFiles.insert(_name).second) {
+        if (state.sawBezier) {
+            STAGE_LOG_WARN("skeleton \"%s\": bezier curves are played as straight lines", state.file);
+        }
+        for (const std::string& kind : state.skippedKinds) {
+            STAGE_LOG_WARN("skeleton \"%s\": \"%s\" is not supported and is skipped", state.file, kind.c_str());
+        }
     }
 
     data._name = _name;
