@@ -4,7 +4,7 @@
 
 namespace stage {
 
-TMXLayer* TMXLayer::create(const std::string& name, int columns, int rows, std::vector<uint32_t> tiles,
+TMXLayer* TMXLayer::create(const std::string& name, int columns, int rows, std::unique_ptr<uint32_t[]> tiles,
                            ValueMap properties)
 {
     TMXLayer* layer = new TMXLayer();
@@ -16,13 +16,11 @@ TMXLayer* TMXLayer::create(const std::string& name, int columns, int rows, std::
     return nullptr;
 }
 
-bool TMXLayer::init(const std::string& name, int columns, int rows, std::vector<uint32_t> tiles,
+bool TMXLayer::init(const std::string& name, int columns, int rows, std::unique_ptr<uint32_t[]> tiles,
                     ValueMap properties)
 {
-    if (columns <= 0 || rows <= 0 ||
-        tiles.size() != static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) {
-        STAGE_LOG_ERROR("tile layer \"%s\": %zu tiles do not fill %d x %d", name.c_str(), tiles.size(), columns,
-                        rows);
+    if (columns <= 0 || rows <= 0 || !tiles) {
+        STAGE_LOG_ERROR("tile layer \"%s\": no tiles for %d x %d", name.c_str(), columns, rows);
         return false;
     }
     _name = name;

@@ -2,8 +2,8 @@
 // One tile layer of a tile map, as data: a grid of global tile ids read row by
 // row from the top, with the flip flags each cell was stored with.
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
@@ -25,7 +25,7 @@ enum TMXTileFlags : uint32_t {
 class TMXLayer : public Ref {
 public:
     // `tiles` holds columns * rows stored ids (flags included), top row first.
-    static TMXLayer* create(const std::string& name, int columns, int rows, std::vector<uint32_t> tiles,
+    static TMXLayer* create(const std::string& name, int columns, int rows, std::unique_ptr<uint32_t[]> tiles,
                             ValueMap properties);
 
     const std::string& getLayerName() const { return _name; }
@@ -36,8 +36,8 @@ public:
     // masked off; 0 for an empty cell or a position outside the layer. The
     // flip bits go to `flags` when it is given.
     uint32_t getTileGIDAt(const Vec2& position, TMXTileFlags* flags = nullptr) const;
-    // The stored ids, flags included, top row first.
-    const std::vector<uint32_t>& getTiles() const { return _tiles; }
+    // The columns * rows stored ids, flags included, top row first.
+    const uint32_t* getTiles() const { return _tiles.get(); }
 
     const ValueMap& getProperties() const { return _properties; }
     // Value::Null when the layer has no such property.
@@ -50,12 +50,12 @@ public:
 
 private:
     TMXLayer() = default;
-    bool init(const std::string& name, int columns, int rows, std::vector<uint32_t> tiles, ValueMap properties);
+    bool init(const std::string& name, int columns, int rows, std::unique_ptr<uint32_t[]> tiles, ValueMap properties);
 
     std::string _name;
     int _columns = 0;
     int _rows = 0;
-    std::vector<uint32_t> _tiles;
+    std::unique_ptr<uint32_t[]> _tiles;
     ValueMap _properties;
     bool _visible = true;
     float _opacity = 1.f;

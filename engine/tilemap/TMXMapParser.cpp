@@ -1,15 +1,14 @@
 #include "engine/tilemap/TMXMapParser.h"
 
-#include <zlib.h>
-
-#include <bit>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <pugixml.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
+#include "engine/tilemap/TMXLayerData.h"
 #include "engine/tilemap/TMXTiledMap.h"
 
 namespace stage {
@@ -19,6 +18,8 @@ namespace {
 // Larger grids are refused rather than allocated: no level comes near it, and
 // a corrupt size must not take the machine's memory.
 constexpr std::size_t MAX_LAYER_TILES = std::size_t(1) << 26;
+// Stands in the structure for a layer's data text taken out before parsing.
+constexpr char DATA_MARKER = '\x01';
 
 bool isSpace(char c)
 {
@@ -41,218 +42,93 @@ int intAttribute(const pugi::xml_node& node, const char* name, int fallback)
     return attribute ? attribute.as_int(fallback) : fallback;
 }
 
+// The whole file in one read into a buffer of the right size.
+bool readFile(const std::string& path, std::string& out)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    bool ok = std::fseek(file, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(file) : -1;
+    ok = size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        out.resize(static_cast<std::size_t>(size));
+        ok = std::fread(out.data(), 1, out.size(), file) == out.size();
+    }
+    std::fclose(file);
+    return ok;
+}
+
 std::string directoryOf(const std::string& path)
 {
     std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-Value typedValue(const char* type, const char* text, bool& converted)
+// Compares with a literal without a library call; stops at the first
+// difference, so it never reads past the end of `text`.
+template <std::size_t N>
+inline bool nameIs(const char* text, const char (&literal)[N])
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (text[i] != literal[i]) return false;
+    }
+    return true;
+}
+
+// Reads a property's text as its declared type. Untyped, string, color and
+// file properties stay text; a value that does not read as its type is kept
+// as text too (and reported).
+TMXTiledMap::PropertyKind propertyKind(const char* type, const char* text, int& i, float& f, bool& b,
+                                       bool& converted)
 {
     converted = true;
     const std::size_t length = std::strlen(text);
-    if (std::strcmp(type, "int") == 0 || std::strcmp(type, "object") == 0) {
-        int value = 0;
-        auto [end, ec] = std::from_chars(text, text + length, value);
-        if (ec == std::errc() && end == text + length && length > 0) return Value(value);
-    } else if (std::strcmp(type, "float") == 0) {
-        float value = 0.f;
-        auto [end, ec] = std::from_chars(text, text + length, value);
-        if (ec == std::errc() && end == text + length && length > 0) return Value(value);
-    } else if (std::strcmp(type, "bool") == 0) {
-        if (std::strcmp(text, "true") == 0 || std::strcmp(text, "1") == 0) return Value(true);
-        if (std::strcmp(text, "false") == 0 || std::strcmp(text, "0") == 0) return Value(false);
+    if (nameIs(type, "int") || nameIs(type, "object")) {
+        auto [end, ec] = std::from_chars(text, text + length, i);
+        if (ec == std::errc() && end == text + length && length > 0) return TMXTiledMap::PropertyKind::INT;
+    } else if (nameIs(type, "float")) {
+        auto [end, ec] = std::from_chars(text, text + length, f);
+        if (ec == std::errc() && end == text + length && length > 0) return TMXTiledMap::PropertyKind::FLOAT;
+    } else if (nameIs(type, "bool")) {
+        if (nameIs(text, "true") || nameIs(text, "1")) {
+            b = true;
+            return TMXTiledMap::PropertyKind::BOOL;
+        }
+        if (nameIs(text, "false") || nameIs(text, "0")) {
+            b = false;
+            return TMXTiledMap::PropertyKind::BOOL;
+        }
     } else {
-        // Untyped, string, color and file properties stay text.
-        return Value(text);
+        return TMXTiledMap::PropertyKind::STRING;
     }
     converted = false;
-    return Value(text);
+    return TMXTiledMap::PropertyKind::STRING;
 }
 
-// Base64 alphabet to six-bit values; 64 marks whitespace, 65 anything else.
-struct Base64Table {
-    uint8_t code[256];
-    constexpr Base64Table() : code()
+// One <property> element's attributes, read in a single pass.
+struct PropertyAttributes {
+    const char* name = "";
+    const char* type = "";
+    const char* text = nullptr;
+
+    explicit PropertyAttributes(const pugi::xml_node& property)
     {
-        for (int i = 0; i < 256; ++i) code[i] = 65;
-        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (int i = 0; i < 64; ++i) code[static_cast<unsigned char>(alphabet[i])] = static_cast<uint8_t>(i);
-        code[static_cast<unsigned char>(' ')] = 64;
-        code[static_cast<unsigned char>('\n')] = 64;
-        code[static_cast<unsigned char>('\r')] = 64;
-        code[static_cast<unsigned char>('\t')] = 64;
+        for (pugi::xml_attribute a = property.first_attribute(); a; a = a.next_attribute()) {
+            const char* key = a.name();
+            if (nameIs(key, "name")) {
+                name = a.value();
+            } else if (nameIs(key, "type")) {
+                type = a.value();
+            } else if (nameIs(key, "value")) {
+                text = a.value();
+            }
+        }
+        // Multi-line text is kept as the element's content.
+        if (!text) text = property.child_value();
     }
 };
-constexpr Base64Table BASE64;
-
-// Stored ids are little-endian 32-bit words.
-void fixByteOrder(std::vector<uint32_t>& tiles)
-{
-    if constexpr (std::endian::native == std::endian::big) {
-        for (uint32_t& v : tiles) v = __builtin_bswap32(v);
-    }
-}
 
 } // namespace
-
-bool TMXMapParser::decodeCsv(const char* text, std::size_t length, std::size_t count, std::vector<uint32_t>& out,
-                             std::string& error)
-{
-    out.resize(count);
-    uint32_t* slot = out.data();
-    std::size_t filled = 0;
-    const char* p = text;
-    const char* end = text + length;
-    while (true) {
-        while (p < end && isSpace(*p)) ++p;
-        if (p == end) break;
-        if (static_cast<unsigned>(*p - '0') > 9) {
-            error = "layer data holds a value that is not a tile id";
-            return false;
-        }
-        uint64_t value = 0;
-        const char* start = p;
-        while (p < end && static_cast<unsigned>(*p - '0') <= 9) {
-            value = value * 10 + static_cast<unsigned>(*p - '0');
-            ++p;
-            if (p - start > 10) break;
-        }
-        if (value > 0xFFFFFFFFull) {
-            error = "layer data holds a tile id out of range";
-            return false;
-        }
-        if (filled == count) {
-            error = "layer data is longer than the layer";
-            return false;
-        }
-        slot[filled++] = static_cast<uint32_t>(value);
-        while (p < end && isSpace(*p)) ++p;
-        if (p == end) break;
-        if (*p != ',') {
-            error = "layer data holds a value that is not a tile id";
-            return false;
-        }
-        ++p;
-    }
-    if (filled != count) {
-        error = "layer data is shorter than the layer";
-        return false;
-    }
-    return true;
-}
-
-bool TMXMapParser::decodeBase64(const char* text, std::size_t length, std::vector<uint8_t>& out, std::string& error)
-{
-    out.clear();
-    out.reserve(length / 4 * 3 + 3);
-    uint32_t group = 0;
-    int have = 0;
-    std::size_t i = 0;
-    for (; i < length; ++i) {
-        const uint8_t code = BASE64.code[static_cast<unsigned char>(text[i])];
-        if (code < 64) {
-            group = (group << 6) | code;
-            if (++have == 4) {
-                out.push_back(static_cast<uint8_t>(group >> 16));
-                out.push_back(static_cast<uint8_t>(group >> 8));
-                out.push_back(static_cast<uint8_t>(group));
-                group = 0;
-                have = 0;
-            }
-        } else if (code == 64) {
-            continue;
-        } else if (text[i] == '=') {
-            break;
-        } else {
-            error = "layer data is not valid base64";
-            return false;
-        }
-    }
-    // Padding: "xx==" ends with one byte, "xxx=" with two; anything after the
-    // padding but whitespace and '=' is corrupt.
-    int padding = 0;
-    for (; i < length; ++i) {
-        if (text[i] == '=') {
-            ++padding;
-        } else if (!isSpace(text[i])) {
-            error = "layer data is not valid base64";
-            return false;
-        }
-    }
-    if (have == 1 || padding > 2 || (padding > 0 && have + padding != 4)) {
-        error = "layer data is not valid base64";
-        return false;
-    }
-    if (have == 2) {
-        out.push_back(static_cast<uint8_t>(group >> 4));
-    } else if (have == 3) {
-        out.push_back(static_cast<uint8_t>(group >> 10));
-        out.push_back(static_cast<uint8_t>(group >> 2));
-    }
-    return true;
-}
-
-bool TMXMapParser::decodeBase64Tiles(const char* text, std::size_t length, const std::string& compression,
-                                     std::size_t count, std::vector<uint32_t>& out, std::string& error)
-{
-    std::vector<uint8_t> bytes;
-    if (!decodeBase64(text, length, bytes, error)) return false;
-    const std::size_t expected = count * 4;
-    out.resize(count);
-    if (compression.empty()) {
-        if (bytes.size() < expected) {
-            error = "layer data is shorter than the layer";
-            return false;
-        }
-        if (bytes.size() > expected) {
-            error = "layer data is longer than the layer";
-            return false;
-        }
-        std::memcpy(out.data(), bytes.data(), expected);
-        fixByteOrder(out);
-        return true;
-    }
-    if (compression != "zlib" && compression != "gzip") {
-        error = "layer data uses the unsupported compression \"" + compression + "\"";
-        return false;
-    }
-    z_stream stream{};
-    // 15 is the largest window; 16 more asks for the gzip wrapper instead.
-    if (inflateInit2(&stream, compression == "gzip" ? 15 + 16 : 15) != Z_OK) {
-        error = "cannot start the decompressor";
-        return false;
-    }
-    stream.next_in = bytes.data();
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(expected);
-    int status = inflate(&stream, Z_FINISH);
-    if (status != Z_STREAM_END && stream.avail_out == 0 && (status == Z_OK || status == Z_BUF_ERROR)) {
-        // The grid is full; the stream may still have its trailer, or more data.
-        Bytef spare = 0;
-        stream.next_out = &spare;
-        stream.avail_out = 1;
-        status = inflate(&stream, Z_FINISH);
-        if (stream.avail_out == 0) {
-            inflateEnd(&stream);
-            error = "layer data is longer than the layer";
-            return false;
-        }
-    }
-    const uLong produced = stream.total_out;
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END) {
-        error = "layer data has bad " + compression + " compression";
-        return false;
-    }
-    if (produced < expected) {
-        error = "layer data is shorter than the layer";
-        return false;
-    }
-    fixByteOrder(out);
-    return true;
-}
 
 bool TMXMapParser::fail(std::string reason)
 {
@@ -264,19 +140,121 @@ bool TMXMapParser::parseFile(const std::string& fullPath)
 {
     _fullPath = fullPath;
     _directory = directoryOf(fullPath);
-    std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(fullPath);
-    if (bytes.empty()) return fail("the file is empty or unreadable");
+    std::string text;
+    if (!readFile(fullPath, text)) return fail("the file is unreadable");
+    if (text.empty()) return fail("the file is empty");
+
+    // Fast path: the XML parser sees only the structure while the layer data
+    // is decoded straight from the file's text. Anything unexpected (and any
+    // refusal) sends the file through the plain parse, whose verdict stands.
+    std::string skeleton;
+    if (splitLayerData(text, skeleton, _pieces)) {
+        pugi::xml_document document;
+        pugi::xml_parse_result result =
+            document.load_buffer_inplace(skeleton.data(), skeleton.size(), pugi::parse_default, pugi::encoding_utf8);
+        pugi::xml_node mapNode = document.child("map");
+        if (result && mapNode && parseMapNode(mapNode) && _nextPiece == _pieces.size()) {
+            finishMap();
+            return true;
+        }
+        clearMap();
+    }
+    _pieces.clear();
+    _nextPiece = 0;
 
     pugi::xml_document document;
     pugi::xml_parse_result result =
-        document.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
+        document.load_buffer_inplace(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!result) {
         return fail(std::string("malformed XML (") + result.description() + " at byte " +
                     std::to_string(result.offset) + ")");
     }
     pugi::xml_node mapNode = document.child("map");
     if (!mapNode) return fail("no <map> element");
-    return parseMapNode(mapNode);
+    if (!parseMapNode(mapNode)) return false;
+    finishMap();
+    return true;
+}
+
+void TMXMapParser::finishMap()
+{
+    _map.sortPendingTiles();
+    for (const std::string& warning : _warnings) {
+        STAGE_LOG_WARN("tile map \"%s\": %s", _fullPath.c_str(), warning.c_str());
+    }
+    _warnings.clear();
+}
+
+bool TMXMapParser::splitLayerData(const std::string& text, std::string& skeleton, std::vector<std::string_view>& pieces)
+{
+    pieces.clear();
+    skeleton.clear();
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const char* copied = begin;
+    const char* p = begin;
+    while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)))) != nullptr) {
+        ++p;
+        if (end - p < 5 || std::memcmp(p, "data", 4) != 0 || !(isSpace(p[4]) || p[4] == '>' || p[4] == '/')) {
+            continue;
+        }
+        // The end of the start tag, minding quoted attribute values.
+        char quote = 0;
+        const char* q = p + 4;
+        for (; q < end; ++q) {
+            if (quote) {
+                if (*q == quote) quote = 0;
+            } else if (*q == '"' || *q == '\'') {
+                quote = *q;
+            } else if (*q == '>') {
+                break;
+            }
+        }
+        if (q == end) return false;
+        if (q[-1] == '/') continue;
+        const char* textBegin = q + 1;
+        const auto* textEnd =
+            static_cast<const char*>(std::memchr(textBegin, '<', static_cast<std::size_t>(end - textBegin)));
+        if (!textEnd) return false;
+        skeleton.append(copied, textBegin);
+        skeleton += DATA_MARKER;
+        skeleton += std::to_string(pieces.size());
+        pieces.emplace_back(textBegin, static_cast<std::size_t>(textEnd - textBegin));
+        copied = textEnd;
+        p = textEnd;
+    }
+    if (pieces.empty()) return false;
+    skeleton.append(copied, end);
+    return true;
+}
+
+bool TMXMapParser::layerDataText(const pugi::xml_node& data, std::string_view& text)
+{
+    const char* value = data.child_value();
+    if (_pieces.empty()) {
+        text = value;
+        return true;
+    }
+    // Each data element must hold exactly the next marker left by the split.
+    const std::string expected = DATA_MARKER + std::to_string(_nextPiece);
+    if (_nextPiece >= _pieces.size() || expected != value) return fail("layer data out of step with the file");
+    text = _pieces[_nextPiece++];
+    return true;
+}
+
+void TMXMapParser::clearMap()
+{
+    _map._properties.clear();
+    _map._layers.clear();
+    _map._objectGroups.clear();
+    _map._tilesets.clear();
+    _map._tileProperties.clear();
+    _map._pendingTiles.clear();
+    _map._pendingProperties.clear();
+    _map._pendingValues.clear();
+    _map._propertyText.clear();
+    _nextPiece = 0;
+    _warnings.clear();
 }
 
 bool TMXMapParser::parseMapNode(const pugi::xml_node& mapNode)
@@ -359,13 +337,14 @@ bool TMXMapParser::parseTilesetBody(const pugi::xml_node& node, uint32_t firstGi
     info.imageSource = node.child("image").attribute("source").value();
 
     const std::string what = "tileset \"" + info.name + "\"";
+    // Room for a typical tileset's properties (a few short ones per tile).
+    _map._pendingTiles.reserve(_map._pendingTiles.size() + info.tileCount);
+    _map._pendingProperties.reserve(_map._pendingProperties.size() + info.tileCount * 4);
+    _map._propertyText.reserve(_map._propertyText.size() + info.tileCount * 64);
     for (pugi::xml_node tile = node.child("tile"); tile; tile = tile.next_sibling("tile")) {
         pugi::xml_attribute id = tile.attribute("id");
         if (!id) return fail("a tile of " + what + " has no id");
-        ValueMap properties;
-        if (!readProperties(tile, properties, what)) return false;
-        if (properties.empty()) continue;
-        _map._tileProperties[firstGid + id.as_uint()] = Value(std::move(properties));
+        if (!readTileProperties(tile, firstGid + id.as_uint(), what)) return false;
     }
     _map._tilesets.push_back(std::move(info));
     return true;
@@ -387,32 +366,32 @@ bool TMXMapParser::parseLayer(const pugi::xml_node& node)
     const std::string encoding = data.attribute("encoding").value();
     const std::string compression = data.attribute("compression").value();
 
-    std::vector<uint32_t> tiles;
+    std::string_view text;
+    if (!layerDataText(data, text)) return false;
+    std::unique_ptr<uint32_t[]> tiles = TMXLayerData::allocate(count);
     std::string error;
     bool ok = false;
     if (encoding == "csv") {
         if (!compression.empty()) {
             error = "layer data in CSV cannot be compressed";
         } else {
-            const char* text = data.child_value();
-            ok = decodeCsv(text, std::strlen(text), count, tiles, error);
+            ok = TMXLayerData::decodeCsv(text.data(), text.size(), tiles.get(), count, error);
         }
     } else if (encoding == "base64") {
-        const char* text = data.child_value();
-        ok = decodeBase64Tiles(text, std::strlen(text), compression, count, tiles, error);
+        ok = TMXLayerData::decodeBase64Tiles(text.data(), text.size(), compression, tiles.get(), count, error);
     } else if (encoding.empty()) {
         // Plain XML: one <tile gid="..."/> per cell.
-        tiles.reserve(count);
+        std::size_t filled = 0;
         ok = true;
         for (pugi::xml_node tile = data.child("tile"); tile; tile = tile.next_sibling("tile")) {
-            if (tiles.size() == count) {
+            if (filled == count) {
                 error = "layer data is longer than the layer";
                 ok = false;
                 break;
             }
-            tiles.push_back(tile.attribute("gid").as_uint(0));
+            tiles[filled++] = tile.attribute("gid").as_uint(0);
         }
-        if (ok && tiles.size() != count) {
+        if (ok && filled != count) {
             error = "layer data is shorter than the layer";
             ok = false;
         }
@@ -487,30 +466,73 @@ bool TMXMapParser::parseObjectGroup(const pugi::xml_node& node)
 bool TMXMapParser::readProperties(const pugi::xml_node& owner, ValueMap& out, const std::string& what)
 {
     for (pugi::xml_node list = owner.child("properties"); list; list = list.next_sibling("properties")) {
-        for (pugi::xml_node property = list.child("property"); property;
-             property = property.next_sibling("property")) {
-            const char* name = property.attribute("name").value();
-            if (*name == '\0') continue;
-            const char* type = property.attribute("type").value();
-            if (std::strcmp(type, "class") == 0) {
+        for (pugi::xml_node property = list.first_child(); property; property = property.next_sibling()) {
+            if (!nameIs(property.name(), "property")) continue;
+            const PropertyAttributes attributes(property);
+            if (*attributes.name == '\0') continue;
+            if (nameIs(attributes.type, "class")) {
                 ValueMap members;
                 if (!readProperties(property, members, what)) return false;
-                out[name] = Value(std::move(members));
+                out.insert_or_assign(attributes.name, Value(std::move(members)));
                 continue;
             }
-            // Multi-line text is kept as the element's content.
-            pugi::xml_attribute valueAttribute = property.attribute("value");
-            const char* text = valueAttribute ? valueAttribute.value() : property.child_value();
+            int i = 0;
+            float f = 0.f;
+            bool b = false;
             bool converted = true;
-            Value value = typedValue(type, text, converted);
-            if (!converted) {
-                STAGE_LOG_WARN("tile map \"%s\": %s property \"%s\" is not a valid %s (\"%s\"), kept as text",
-                               _fullPath.c_str(), what.c_str(), name, type, text);
+            const auto kind = propertyKind(attributes.type, attributes.text, i, f, b, converted);
+            if (!converted) warnProperty(what, attributes.name, attributes.type, attributes.text);
+            switch (kind) {
+            case TMXTiledMap::PropertyKind::INT: out.insert_or_assign(attributes.name, Value(i)); break;
+            case TMXTiledMap::PropertyKind::FLOAT: out.insert_or_assign(attributes.name, Value(f)); break;
+            case TMXTiledMap::PropertyKind::BOOL: out.insert_or_assign(attributes.name, Value(b)); break;
+            case TMXTiledMap::PropertyKind::STRING:
+            case TMXTiledMap::PropertyKind::VALUE:
+                out.insert_or_assign(attributes.name, Value(attributes.text));
+                break;
             }
-            out[name] = std::move(value);
         }
     }
     return true;
+}
+
+bool TMXMapParser::readTileProperties(const pugi::xml_node& tile, uint32_t gid, const std::string& what)
+{
+    TMXTiledMap::PendingTile pending;
+    pending.first = static_cast<uint32_t>(_map._pendingProperties.size());
+    for (pugi::xml_node list = tile.child("properties"); list; list = list.next_sibling("properties")) {
+        for (pugi::xml_node property = list.first_child(); property; property = property.next_sibling()) {
+            if (!nameIs(property.name(), "property")) continue;
+            const PropertyAttributes attributes(property);
+            if (*attributes.name == '\0') continue;
+            TMXTiledMap::PendingProperty record;
+            if (nameIs(attributes.type, "class")) {
+                ValueMap members;
+                if (!readProperties(property, members, what)) return false;
+                record.kind = TMXTiledMap::PropertyKind::VALUE;
+                record.i = static_cast<int>(_map._pendingValues.size());
+                _map._pendingValues.emplace_back(std::move(members));
+            } else {
+                bool converted = true;
+                record.kind = propertyKind(attributes.type, attributes.text, record.i, record.f, record.b, converted);
+                if (!converted) warnProperty(what, attributes.name, attributes.type, attributes.text);
+                if (record.kind == TMXTiledMap::PropertyKind::STRING) record.text = _map.keepText(attributes.text);
+            }
+            record.name = _map.keepText(attributes.name);
+            _map._pendingProperties.push_back(record);
+        }
+    }
+    pending.last = static_cast<uint32_t>(_map._pendingProperties.size());
+    // Kept even when empty, so that a later tile of the same id without
+    // properties replaces an earlier one.
+    _map._pendingTiles.emplace_back(gid, pending);
+    return true;
+}
+
+void TMXMapParser::warnProperty(const std::string& what, const char* name, const char* type, const char* text)
+{
+    _warnings.push_back(what + " property \"" + name + "\" is not a valid " + type + " (\"" + text +
+                        "\"), kept as text");
 }
 
 } // namespace stage

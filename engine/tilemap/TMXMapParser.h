@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Value.h"
@@ -25,25 +26,26 @@ public:
     bool parseFile(const std::string& fullPath);
     const std::string& getError() const { return _error; }
 
-    // Layer data decoders, exposed for the benchmark and the tests. Each
-    // fills exactly `count` stored ids or fails with a reason.
-    static bool decodeCsv(const char* text, std::size_t length, std::size_t count, std::vector<uint32_t>& out,
-                          std::string& error);
-    static bool decodeBase64(const char* text, std::size_t length, std::vector<uint8_t>& out, std::string& error);
-    // `compression` is "", "zlib" or "gzip".
-    static bool decodeBase64Tiles(const char* text, std::size_t length, const std::string& compression,
-                                  std::size_t count, std::vector<uint32_t>& out, std::string& error);
-
 private:
     bool fail(std::string reason);
+    // Cuts each layer's data text out of `text`, leaving a marker in the
+    // `skeleton` copy; false when the file has no such text to cut.
+    static bool splitLayerData(const std::string& text, std::string& skeleton, std::vector<std::string_view>& pieces);
+    bool layerDataText(const pugi::xml_node& data, std::string_view& text);
+    void clearMap();
+    // Last steps of a successful read: tile lookups ordered, warnings logged.
+    void finishMap();
     bool parseMapNode(const pugi::xml_node& mapNode);
     bool parseChildren(const pugi::xml_node& parent);
     bool parseTileset(const pugi::xml_node& node);
     bool parseTilesetBody(const pugi::xml_node& node, uint32_t firstGid, const std::string& source);
     bool parseLayer(const pugi::xml_node& node);
     bool parseObjectGroup(const pugi::xml_node& node);
-    bool readProperties(const pugi::xml_node& owner, ValueMap& out,
-                        const std::string& what);
+    bool readProperties(const pugi::xml_node& owner, ValueMap& out, const std::string& what);
+    // Keeps a tile's properties in the map's compact form, built into values
+    // when first asked for.
+    bool readTileProperties(const pugi::xml_node& tile, uint32_t gid, const std::string& what);
+    void warnProperty(const std::string& what, const char* name, const char* type, const char* text);
 
     TMXTiledMap& _map;
     std::string _fullPath;
@@ -51,6 +53,9 @@ private:
     std::string _error;
     float _pixelHeight = 0.f;
     float _scale = 1.f;
+    std::vector<std::string_view> _pieces;
+    std::size_t _nextPiece = 0;
+    std::vector<std::string> _warnings;
 };
 
 } // namespace stage

@@ -53,10 +53,38 @@ public:
     // The resolved path the map was read from.
     const std::string& getFilePath() const { return _filePath; }
 
+    // How a tile property is kept until it is asked for; VALUE is a nested
+    // property set, already built.
+    enum class PropertyKind : uint8_t { STRING, INT, FLOAT, BOOL, VALUE };
+
 private:
     friend class TMXMapParser;
+    // A tile property as read, with its text kept in _propertyText: tilesets
+    // hold hundreds of tiles and a level asks for a few dozen, so values are
+    // built on first request.
+    struct TextSpan {
+        uint32_t offset = 0;
+        uint32_t length = 0;
+    };
+    struct PendingProperty {
+        TextSpan name;
+        TextSpan text;
+        PropertyKind kind = PropertyKind::STRING;
+        bool b = false;
+        int i = 0;
+        float f = 0.f;
+    };
+    // A tile's properties: _pendingProperties[first, last).
+    struct PendingTile {
+        uint32_t first = 0;
+        uint32_t last = 0;
+    };
+
     TMXTiledMap() = default;
     bool initWithFile(const std::string& path);
+    TextSpan keepText(const char* text);
+    // Orders _pendingTiles by id; of two entries for one id the later wins.
+    void sortPendingTiles();
 
     std::string _filePath;
     Size _mapSize;
@@ -65,7 +93,12 @@ private:
     Vector<TMXLayer*> _layers;
     Vector<TMXObjectGroup*> _objectGroups;
     std::vector<TMXTilesetInfo> _tilesets;
-    std::unordered_map<uint32_t, Value> _tileProperties;
+    std::string _propertyText;
+    std::vector<PendingProperty> _pendingProperties;
+    std::vector<std::pair<uint32_t, PendingTile>> _pendingTiles;
+    std::vector<Value> _pendingValues;
+    // Tile property maps built so far; entries never move once made.
+    mutable std::unordered_map<uint32_t, Value> _tileProperties;
 };
 
 } // namespace stage

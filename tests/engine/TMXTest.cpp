@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -7,7 +9,7 @@
 #include "engine/core/Ref.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
-#include "engine/tilemap/TMXMapParser.h"
+#include "engine/tilemap/TMXLayerData.h"
 #include "engine/tilemap/TMXTiledMap.h"
 
 using namespace stage;
@@ -80,7 +82,8 @@ TEST_P(TMXEncodingTest, EveryEncodingReadsTheSameGridWithFlagsApart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, TMXEncodingTest,
-                         ::testing::Values("grid_csv.tmx", "grid_base64.tmx", "grid_zlib.tmx", "grid_gzip.tmx"));
+                         ::testing::Values("grid_csv.tmx", "grid_base64.tmx", "grid_zlib.tmx", "grid_gzip.tmx",
+                                           "grid_xml.tmx", "grid_csv_escaped.tmx"));
 
 TEST_F(TMXTest, TilePropertiesComeFromTheOwningTilesetWithTheirTypes)
 {
@@ -171,30 +174,83 @@ TEST(TMXDecoding, Base64PaddingAndWhitespaceDecodeAndBadPaddingIsRefused)
 {
     std::vector<uint8_t> out;
     std::string error;
-    ASSERT_TRUE(TMXMapParser::decodeBase64(" TWE=\n", 6, out, error));
+    ASSERT_TRUE(TMXLayerData::decodeBase64(" TWE=\n", 6, out, error));
     EXPECT_EQ(std::string(out.begin(), out.end()), "Ma");
-    ASSERT_TRUE(TMXMapParser::decodeBase64("TQ==", 4, out, error));
+    ASSERT_TRUE(TMXLayerData::decodeBase64("TQ==", 4, out, error));
     EXPECT_EQ(std::string(out.begin(), out.end()), "M");
-    ASSERT_TRUE(TMXMapParser::decodeBase64("TWFu\r\n\tTWFu", 11, out, error));
+    ASSERT_TRUE(TMXLayerData::decodeBase64("TWFu\r\n\tTWFu", 11, out, error));
     EXPECT_EQ(std::string(out.begin(), out.end()), "ManMan");
     // Writers that drop the padding are still understood.
-    ASSERT_TRUE(TMXMapParser::decodeBase64("TWF", 3, out, error));
+    ASSERT_TRUE(TMXLayerData::decodeBase64("TWF", 3, out, error));
     EXPECT_EQ(std::string(out.begin(), out.end()), "Ma");
-    EXPECT_FALSE(TMXMapParser::decodeBase64("T===", 4, out, error));
-    EXPECT_FALSE(TMXMapParser::decodeBase64("TQ==TQ==", 8, out, error));
+    EXPECT_FALSE(TMXLayerData::decodeBase64("T===", 4, out, error));
+    EXPECT_FALSE(TMXLayerData::decodeBase64("TQ==TQ==", 8, out, error));
 }
 
-TEST(TMXDecoding, CsvKeepsFullThirtyTwoBitIdsAndRefusesOverflow)
+// Random grids through both text forms, against a plain encoder: the fast
+// paths (runs of empty cells, eight-byte digit scans, whole base64 groups)
+// must agree with the slow ones at every length and alignment.
+TEST(TMXDecoding, RandomGridsRoundTripThroughCsvAndBase64)
 {
-    std::vector<uint32_t> out;
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; ++round) {
+        const std::size_t count = 1 + random() % 97;
+        std::vector<uint32_t> grid(count);
+        std::string csv;
+        std::string bytes;
+        for (std::size_t i = 0; i < count; ++i) {
+            switch (random() % 4) {
+            case 0:
+            case 1: grid[i] = 0; break;
+            case 2: grid[i] = random() % 1000; break;
+            default: grid[i] = static_cast<uint32_t>(random()); break;
+            }
+            csv += std::to_string(grid[i]);
+            if (i + 1 < count) csv += (random() % 5 == 0) ? ", \n" : ",";
+            for (int b = 0; b < 4; ++b) bytes += static_cast<char>(grid[i] >> (8 * b));
+        }
+        std::string base64;
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (std::size_t i = 0; i < bytes.size(); i += 3) {
+            uint32_t v = static_cast<uint8_t>(bytes[i]) << 16;
+            if (i + 1 < bytes.size()) v |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+            if (i + 2 < bytes.size()) v |= static_cast<uint8_t>(bytes[i + 2]);
+            base64 += alphabet[v >> 18];
+            base64 += alphabet[(v >> 12) & 63];
+            base64 += i + 1 < bytes.size() ? alphabet[(v >> 6) & 63] : '=';
+            base64 += i + 2 < bytes.size() ? alphabet[v & 63] : '=';
+        }
+        if (round % 3 == 0) csv = "\n  " + csv + "\n";
+
+        std::string error;
+        auto tiles = TMXLayerData::allocate(count);
+        ASSERT_TRUE(TMXLayerData::decodeCsv(csv.data(), csv.size(), tiles.get(), count, error)) << error << csv;
+        EXPECT_EQ(std::vector<uint32_t>(tiles.get(), tiles.get() + count), grid) << csv;
+        ASSERT_TRUE(TMXLayerData::decodeBase64Tiles(base64.data(), base64.size(), "", tiles.get(), count, error))
+            << error;
+        EXPECT_EQ(std::vector<uint32_t>(tiles.get(), tiles.get() + count), grid);
+        // One cell more or less is refused in both forms.
+        EXPECT_FALSE(TMXLayerData::decodeCsv(csv.data(), csv.size(), tiles.get(), count + 1, error));
+        EXPECT_FALSE(TMXLayerData::decodeBase64Tiles(base64.data(), base64.size(), "", tiles.get(), count + 1, error));
+        if (count > 1) {
+            EXPECT_FALSE(TMXLayerData::decodeCsv(csv.data(), csv.size(), tiles.get(), count - 1, error));
+            EXPECT_FALSE(
+                TMXLayerData::decodeBase64Tiles(base64.data(), base64.size(), "", tiles.get(), count - 1, error));
+        }
+    }
+}
+
+TEST(TMXDecoding, CsvRefusesOutOfRangeIdsAndEmptyFields)
+{
     std::string error;
-    const std::string text = "4294967295, 2147483649,\n0";
-    ASSERT_TRUE(TMXMapParser::decodeCsv(text.data(), text.size(), 3, out, error)) << error;
-    EXPECT_EQ(out, (std::vector<uint32_t>{0xFFFFFFFFu, 0x80000001u, 0u}));
-    const std::string big = "4294967296";
-    EXPECT_FALSE(TMXMapParser::decodeCsv(big.data(), big.size(), 1, out, error));
-    const std::string empty = "1,,2";
-    EXPECT_FALSE(TMXMapParser::decodeCsv(empty.data(), empty.size(), 2, out, error));
+    auto tiles = TMXLayerData::allocate(4);
+    for (const std::string text : {"4294967296", "12345678901234", "1,,2", "1 2", "1;2", "-1", ",1"}) {
+        const std::size_t count = std::count(text.begin(), text.end(), ',') + 1;
+        EXPECT_FALSE(TMXLayerData::decodeCsv(text.data(), text.size(), tiles.get(), count, error)) << text;
+    }
+    const std::string widest = "4294967295,\n0";
+    ASSERT_TRUE(TMXLayerData::decodeCsv(widest.data(), widest.size(), tiles.get(), 2, error)) << error;
+    EXPECT_EQ(tiles[0], 0xFFFFFFFFu);
 }
 
 } // namespace

@@ -1,0 +1,330 @@
+#include "engine/tilemap/TMXLayerData.h"
+
+#include <zlib.h>
+
+#include <bit>
+#include <cstring>
+
+namespace stage {
+
+namespace {
+
+constexpr bool LITTLE_ENDIAN_HOST = std::endian::native == std::endian::little;
+
+// "0,0,0,0," as a word in memory order.
+constexpr uint64_t FOUR_EMPTY_CELLS = LITTLE_ENDIAN_HOST ? 0x2C302C302C302C30ull : 0x302C302C302C302Cull;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Base64 decoding tables. `code` maps a character to its six bits (64 for
+// whitespace, 65 for anything else). d0..d3 give each of a group's four
+// characters already shifted into place in a little-endian word, with bit 24
+// set for a character outside the alphabet, so a whole group decodes with four
+// loads and a test.
+struct Base64Tables {
+    static constexpr uint32_t BAD = 0x01FFFFFFu;
+    uint8_t code[256];
+    uint32_t d0[256];
+    uint32_t d1[256];
+    uint32_t d2[256];
+    uint32_t d3[256];
+
+    constexpr Base64Tables() : code(), d0(), d1(), d2(), d3()
+    {
+        for (int i = 0; i < 256; ++i) {
+            code[i] = 65;
+            d0[i] = d1[i] = d2[i] = d3[i] = BAD;
+        }
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (uint32_t v = 0; v < 64; ++v) {
+            const auto c = static_cast<unsigned char>(alphabet[v]);
+            code[c] = static_cast<uint8_t>(v);
+            d0[c] = v << 2;
+            d1[c] = (v >> 4) | ((v & 0x0Fu) << 12);
+            d2[c] = ((v >> 2) << 8) | ((v & 0x03u) << 22);
+            d3[c] = v << 16;
+        }
+        for (char c : {' ', '\n', '\r', '\t'}) code[static_cast<unsigned char>(c)] = 64;
+    }
+};
+constexpr Base64Tables BASE64;
+
+// Digits at the start of a little-endian word of text: how many (8 when the
+// word is all digits) and, for 1 to 7, their value.
+inline int leadingDigits(uint64_t word, uint32_t& value)
+{
+    constexpr uint64_t HIGH_NIBBLES = 0xF0F0F0F0F0F0F0F0ull;
+    constexpr uint64_t ZEROS = 0x3030303030303030ull;
+    constexpr uint64_t SIXES = 0x0606060606060606ull;
+    constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+    // A byte is a digit when its high nibble is 3 and its low nibble plus 6
+    // does not carry into the high nibble. A carry out of a non-digit byte
+    // only disturbs bytes after it, which are not looked at.
+    const uint64_t nonDigit = ((word & HIGH_NIBBLES) ^ ZEROS) | (((word + SIXES) & HIGH_NIBBLES) ^ ZEROS);
+    const uint64_t marks = (((nonDigit & LOW7) + LOW7) | nonDigit) & ~LOW7;
+    const int length = marks ? std::countr_zero(marks) >> 3 : 8;
+    if (length == 0 || length == 8) return length;
+    // Move the digits to the top (zeros in front), then combine pairs, quads
+    // and the two halves.
+    uint64_t digits = (word - ZEROS) << (8 * (8 - length));
+    digits = digits * 10 + (digits >> 8);
+    digits = (((digits & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+              (((digits >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+             32;
+    value = static_cast<uint32_t>(digits);
+    return length;
+}
+
+void fixByteOrder(uint32_t* tiles, std::size_t count)
+{
+    if constexpr (!LITTLE_ENDIAN_HOST) {
+        for (std::size_t i = 0; i < count; ++i) tiles[i] = __builtin_bswap32(tiles[i]);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<uint32_t[]> TMXLayerData::allocate(std::size_t count)
+{
+    return std::unique_ptr<uint32_t[]>(new uint32_t[count + 1]);
+}
+
+bool TMXLayerData::decodeCsv(const char* text, std::size_t length, uint32_t* out, std::size_t count,
+                             std::string& error)
+{
+    std::size_t filled = 0;
+    const char* p = text;
+    const char* end = text + length;
+    while (true) {
+        // Most of a level is empty: "0," runs are taken a word (four cells)
+        // at a time, and the word that ends a run gives the cells before
+        // its first other byte. Zeros stored ahead of the run's end are
+        // overwritten by the cells that follow.
+        if constexpr (LITTLE_ENDIAN_HOST) {
+            while (end - p >= 8) {
+                uint64_t word;
+                std::memcpy(&word, p, 8);
+                const uint64_t difference = word ^ FOUR_EMPTY_CELLS;
+                const std::size_t room = count - filled;
+                const std::size_t cells = difference ? static_cast<std::size_t>(std::countr_zero(difference)) >> 4 : 4;
+                if (room < 4) break;
+                std::memset(out + filled, 0, 4 * sizeof(uint32_t));
+                filled += cells;
+                p += 2 * cells;
+                if (cells < 4) break;
+            }
+        } else {
+            while (end - p >= 8 && count - filled >= 4 && std::memcmp(p, "0,0,0,0,", 8) == 0) {
+                std::memset(out + filled, 0, 4 * sizeof(uint32_t));
+                filled += 4;
+                p += 8;
+            }
+        }
+        while (p < end && isSpace(*p)) ++p;
+        if (p == end) break;
+
+        uint32_t value = 0;
+        int digits = 8;
+        if (LITTLE_ENDIAN_HOST && end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            digits = leadingDigits(word, value);
+            if (digits == 0) {
+                error = "layer data holds a value that is not a tile id";
+                return false;
+            }
+        }
+        if (digits < 8) {
+            p += digits;
+        } else {
+            // Long numbers and the last bytes of the text, one digit at a time.
+            unsigned digit = static_cast<unsigned char>(*p) - '0';
+            if (digit > 9) {
+                error = "layer data holds a value that is not a tile id";
+                return false;
+            }
+            uint64_t wide = 0;
+            int seen = 0;
+            do {
+                wide = wide * 10 + digit;
+                ++seen;
+                ++p;
+            } while (p < end && (digit = static_cast<unsigned char>(*p) - '0') <= 9 && seen <= 10);
+            if (wide > 0xFFFFFFFFull) {
+                error = "layer data holds a tile id out of range";
+                return false;
+            }
+            value = static_cast<uint32_t>(wide);
+        }
+        if (filled == count) {
+            error = "layer data is longer than the layer";
+            return false;
+        }
+        out[filled++] = value;
+        if (p < end && *p == ',') {
+            ++p;
+            continue;
+        }
+        while (p < end && isSpace(*p)) ++p;
+        if (p == end) break;
+        if (*p != ',') {
+            error = "layer data holds a value that is not a tile id";
+            return false;
+        }
+        ++p;
+    }
+    if (filled != count) {
+        error = "layer data is shorter than the layer";
+        return false;
+    }
+    return true;
+}
+
+bool TMXLayerData::decodeBase64Into(const char* text, std::size_t length, uint8_t* out, std::size_t capacity,
+                                    std::size_t& produced, std::string& error)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(text);
+    const std::size_t limit = capacity - 4;
+    uint8_t* o = out;
+    uint32_t group = 0;
+    int have = 0;
+    std::size_t i = 0;
+    while (i < length) {
+        if (have == 0) {
+            // Whole groups of four alphabet characters, the usual case.
+            if constexpr (LITTLE_ENDIAN_HOST) {
+                while (length - i >= 4 && static_cast<std::size_t>(o - out) + 3 <= limit) {
+                    const uint32_t word = BASE64.d0[in[i]] | BASE64.d1[in[i + 1]] | BASE64.d2[in[i + 2]] |
+                                          BASE64.d3[in[i + 3]];
+                    if (word & 0x01000000u) break;
+                    std::memcpy(o, &word, 4);
+                    o += 3;
+                    i += 4;
+                }
+            }
+            if (i == length) break;
+        }
+        const uint8_t code = BASE64.code[in[i]];
+        if (code < 64) {
+            group = (group << 6) | code;
+            if (++have == 4) {
+                if (static_cast<std::size_t>(o - out) + 3 > limit) {
+                    error = "layer data is longer than the layer";
+                    return false;
+                }
+                o[0] = static_cast<uint8_t>(group >> 16);
+                o[1] = static_cast<uint8_t>(group >> 8);
+                o[2] = static_cast<uint8_t>(group);
+                o += 3;
+                group = 0;
+                have = 0;
+            }
+        } else if (code != 64) {
+            if (text[i] == '=') break;
+            error = "layer data is not valid base64";
+            return false;
+        }
+        ++i;
+    }
+    // Padding: "xx==" ends with one byte, "xxx=" with two; anything after the
+    // padding but whitespace and '=' is corrupt.
+    int padding = 0;
+    for (; i < length; ++i) {
+        if (text[i] == '=') {
+            ++padding;
+        } else if (!isSpace(text[i])) {
+            error = "layer data is not valid base64";
+            return false;
+        }
+    }
+    if (have == 1 || padding > 2 || (padding > 0 && have + padding != 4)) {
+        error = "layer data is not valid base64";
+        return false;
+    }
+    if (have > 1 && static_cast<std::size_t>(o - out) + static_cast<std::size_t>(have - 1) > limit) {
+        error = "layer data is longer than the layer";
+        return false;
+    }
+    if (have == 2) {
+        *o++ = static_cast<uint8_t>(group >> 4);
+    } else if (have == 3) {
+        *o++ = static_cast<uint8_t>(group >> 10);
+        *o++ = static_cast<uint8_t>(group >> 2);
+    }
+    produced = static_cast<std::size_t>(o - out);
+    return true;
+}
+
+bool TMXLayerData::decodeBase64(const char* text, std::size_t length, std::vector<uint8_t>& out, std::string& error)
+{
+    out.resize(length / 4 * 3 + 3 + 4);
+    std::size_t produced = 0;
+    if (!decodeBase64Into(text, length, out.data(), out.size(), produced, error)) return false;
+    out.resize(produced);
+    return true;
+}
+
+bool TMXLayerData::decodeBase64Tiles(const char* text, std::size_t length, const std::string& compression,
+                                     uint32_t* out, std::size_t count, std::string& error)
+{
+    const std::size_t expected = count * 4;
+    if (compression.empty()) {
+        std::size_t produced = 0;
+        if (!decodeBase64Into(text, length, reinterpret_cast<uint8_t*>(out), expected + 4, produced, error)) {
+            return false;
+        }
+        if (produced < expected) {
+            error = "layer data is shorter than the layer";
+            return false;
+        }
+        fixByteOrder(out, count);
+        return true;
+    }
+    if (compression != "zlib" && compression != "gzip") {
+        error = "layer data uses the unsupported compression \"" + compression + "\"";
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    if (!decodeBase64(text, length, bytes, error)) return false;
+
+    z_stream stream{};
+    // 15 is the largest window; 16 more asks for the gzip wrapper instead.
+    if (inflateInit2(&stream, compression == "gzip" ? 15 + 16 : 15) != Z_OK) {
+        error = "cannot start the decompressor";
+        return false;
+    }
+    stream.next_in = bytes.data();
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out);
+    stream.avail_out = static_cast<uInt>(expected);
+    int status = inflate(&stream, Z_FINISH);
+    if (status != Z_STREAM_END && stream.avail_out == 0 && (status == Z_OK || status == Z_BUF_ERROR)) {
+        // The grid is full; the stream may still hold its trailer, or more data.
+        Bytef spare = 0;
+        stream.next_out = &spare;
+        stream.avail_out = 1;
+        status = inflate(&stream, Z_FINISH);
+        if (stream.avail_out == 0) {
+            inflateEnd(&stream);
+            error = "layer data is longer than the layer";
+            return false;
+        }
+    }
+    const uLong produced = stream.total_out;
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END) {
+        error = "layer data has bad " + compression + " compression";
+        return false;
+    }
+    if (produced < expected) {
+        error = "layer data is shorter than the layer";
+        return false;
+    }
+    fixByteOrder(out, count);
+    return true;
+}
+
+} // namespace stage
