@@ -119,6 +119,8 @@ bool SdlRenderBackend::initRenderer()
     _premultipliedSupported = SDL_SetRenderDrawBlendMode(_renderer, premultiplied) == 0;
     if (_premultipliedSupported) _premultipliedMode = premultiplied;
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    _software = SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     return true;
 }
 
@@ -208,11 +210,13 @@ void SdlRenderBackend::releaseTexture(Texture2D* texture)
     _uploaded.erase(texture);
 }
 
-bool SdlRenderBackend::submit(SDL_Texture* texture, const PixelVertex* vertices, std::size_t vertexCount,
-                              const uint16_t* indices, std::size_t indexCount, SDL_BlendMode blend)
+bool SdlRenderBackend::submitGeometry(SDL_Texture* texture, const PixelVertex* vertices, std::size_t vertexCount,
+                                      const uint16_t* indices, std::size_t indexCount, SDL_BlendMode blend)
 {
     if (texture) {
         SDL_SetTextureBlendMode(texture, blend);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
     } else {
         SDL_SetRenderDrawBlendMode(_renderer, blend);
     }
@@ -226,6 +230,205 @@ bool SdlRenderBackend::submit(SDL_Texture* texture, const PixelVertex* vertices,
         return false;
     }
     return true;
+}
+
+namespace {
+
+// Corners of a rectangle: bit 0 right, bit 1 bottom.
+enum Corner : int { TOP_LEFT = 0, TOP_RIGHT = 1, BOTTOM_LEFT = 2, BOTTOM_RIGHT = 3 };
+
+// Which source corners show at the screen rectangle's top-left and top-right
+// corners, and how SDL_RenderCopyEx says it (flip first, then turn clockwise
+// about the centre).
+struct Orientation {
+    int topLeft;
+    int topRight;
+    double angle;
+    SDL_RendererFlip flip;
+};
+
+const Orientation ORIENTATIONS[8] = {
+    {TOP_LEFT, TOP_RIGHT, 0, SDL_FLIP_NONE},
+    {TOP_RIGHT, TOP_LEFT, 0, SDL_FLIP_HORIZONTAL},
+    {BOTTOM_LEFT, BOTTOM_RIGHT, 0, SDL_FLIP_VERTICAL},
+    {BOTTOM_RIGHT, BOTTOM_LEFT, 180, SDL_FLIP_NONE},
+    {BOTTOM_LEFT, TOP_LEFT, 90, SDL_FLIP_NONE},
+    {BOTTOM_RIGHT, TOP_RIGHT, 90, SDL_FLIP_HORIZONTAL},
+    {TOP_LEFT, BOTTOM_LEFT, 90, SDL_FLIP_VERTICAL},
+    {TOP_RIGHT, BOTTOM_RIGHT, 270, SDL_FLIP_NONE},
+};
+
+// Texel coordinates this close to a whole texel count as on it.
+constexpr float TEXEL_SLACK = 0.01f;
+
+bool sameVertex(const PixelVertex& a, const PixelVertex& b)
+{
+    return a.u == b.u && a.v == b.v && a.color == b.color;
+}
+
+// Whether six corners (two triangles) lie on the corners of one
+// axis-aligned box; the box is returned.
+bool boxCorners(const PixelVertex* const p[6], float& x0, float& y0, float& x1, float& y1)
+{
+    x0 = x1 = p[0]->x;
+    y0 = y1 = p[0]->y;
+    for (int i = 0; i < 6; ++i) {
+        x0 = std::min(x0, p[i]->x);
+        x1 = std::max(x1, p[i]->x);
+        y0 = std::min(y0, p[i]->y);
+        y1 = std::max(y1, p[i]->y);
+    }
+    for (int i = 0; i < 6; ++i) {
+        if ((p[i]->x != x0 && p[i]->x != x1) || (p[i]->y != y0 && p[i]->y != y1)) return false;
+    }
+    return x0 < x1 && y0 < y1;
+}
+
+} // namespace
+
+bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* const p[6], SDL_BlendMode blend)
+{
+    float x0, y0, x1, y1;
+    if (!boxCorners(p, x0, y0, x1, y1)) return false;
+    const PixelVertex* corners[4] = {nullptr, nullptr, nullptr, nullptr};
+    int cornerOf[6];
+    for (int i = 0; i < 6; ++i) {
+        int corner = (p[i]->x == x1 ? 1 : 0) | (p[i]->y == y1 ? 2 : 0);
+        if (corners[corner] && !sameVertex(*corners[corner], *p[i])) return false;
+        corners[corner] = p[i];
+        cornerOf[i] = corner;
+    }
+    for (const PixelVertex* c : corners) {
+        if (!c || c->color != corners[0]->color) return false;
+    }
+    // Each triangle spans three corners, and the two share a diagonal.
+    for (int t = 0; t < 2; ++t) {
+        int a = cornerOf[t * 3];
+        int b = cornerOf[t * 3 + 1];
+        int c = cornerOf[t * 3 + 2];
+        if (a == b || b == c || a == c) return false;
+    }
+    const int allCorners = TOP_LEFT + TOP_RIGHT + BOTTOM_LEFT + BOTTOM_RIGHT;
+    int missingFirst = allCorners - cornerOf[0] - cornerOf[1] - cornerOf[2];
+    int missingSecond = allCorners - cornerOf[3] - cornerOf[4] - cornerOf[5];
+    if ((missingFirst ^ missingSecond) != 3) return false;
+
+    const Color4B color = corners[0]->color;
+    SDL_FRect footprint{x0, y0, x1 - x0, y1 - y0};
+    if (!texture) {
+        SDL_SetRenderDrawBlendMode(_renderer, blend);
+        SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
+        return SDL_RenderFillRectF(_renderer, &footprint) == 0;
+    }
+
+    int texW = 0;
+    int texH = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH);
+    float u0 = corners[0]->u * texW, u1 = u0, v0 = corners[0]->v * texH, v1 = v0;
+    for (const PixelVertex* c : corners) {
+        u0 = std::min(u0, c->u * texW);
+        u1 = std::max(u1, c->u * texW);
+        v0 = std::min(v0, c->v * texH);
+        v1 = std::max(v1, c->v * texH);
+    }
+    int sourceCorner[4];
+    for (int i = 0; i < 4; ++i) {
+        float u = corners[i]->u * texW;
+        float v = corners[i]->v * texH;
+        bool right = std::fabs(u - u1) <= TEXEL_SLACK;
+        bool bottom = std::fabs(v - v1) <= TEXEL_SLACK;
+        if (!right && std::fabs(u - u0) > TEXEL_SLACK) return false;
+        if (!bottom && std::fabs(v - v0) > TEXEL_SLACK) return false;
+        sourceCorner[i] = (right ? 1 : 0) | (bottom ? 2 : 0);
+    }
+    // A turn or mirror keeps opposite corners opposite and neighbours neighbours.
+    if ((sourceCorner[TOP_LEFT] ^ sourceCorner[BOTTOM_RIGHT]) != 3) return false;
+    if ((sourceCorner[TOP_RIGHT] ^ sourceCorner[BOTTOM_LEFT]) != 3) return false;
+    int adjacent = sourceCorner[TOP_LEFT] ^ sourceCorner[TOP_RIGHT];
+    if (adjacent != 1 && adjacent != 2) return false;
+    SDL_Rect source{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)), 0, 0};
+    source.w = static_cast<int>(std::lround(u1)) - source.x;
+    source.h = static_cast<int>(std::lround(v1)) - source.y;
+    // Copies take whole texels; anything finer goes through the triangle path.
+    if (source.w <= 0 || source.h <= 0 || std::fabs(source.x - u0) > TEXEL_SLACK ||
+        std::fabs(source.y - v0) > TEXEL_SLACK || std::fabs(source.x + source.w - u1) > TEXEL_SLACK ||
+        std::fabs(source.y + source.h - v1) > TEXEL_SLACK) {
+        return false;
+    }
+    const Orientation* orientation = nullptr;
+    for (const Orientation& o : ORIENTATIONS) {
+        if (o.topLeft == sourceCorner[TOP_LEFT] && o.topRight == sourceCorner[TOP_RIGHT]) orientation = &o;
+    }
+    if (!orientation) return false;
+
+    SDL_SetTextureBlendMode(texture, blend);
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    if (orientation->angle == 0 && orientation->flip == SDL_FLIP_NONE) {
+        return SDL_RenderCopyF(_renderer, texture, &source, &footprint) == 0;
+    }
+    SDL_FRect target = footprint;
+    if (orientation->angle == 90 || orientation->angle == 270) {
+        // SDL turns the target about its centre: give it the unturned shape.
+        float cx = footprint.x + footprint.w * 0.5f;
+        float cy = footprint.y + footprint.h * 0.5f;
+        target = SDL_FRect{cx - footprint.h * 0.5f, cy - footprint.w * 0.5f, footprint.h, footprint.w};
+    }
+    return SDL_RenderCopyExF(_renderer, texture, &source, &target, orientation->angle, nullptr, orientation->flip) == 0;
+}
+
+bool SdlRenderBackend::submitSoftware(SDL_Texture* texture, const PixelVertex* vertices, std::size_t vertexCount,
+                                      const uint16_t* indices, std::size_t indexCount, SDL_BlendMode blend)
+{
+    // SDL's software renderer merges triangle pairs into rectangles itself,
+    // but for some corner orders (mirrored and turned quads) it loses the
+    // blend mode or the texture coordinates. So rectangles are drawn here,
+    // and only other triangles reach SDL, in lists where no two neighbours
+    // make a rectangle.
+    std::size_t triangleCount = (indices ? indexCount : vertexCount) / 3;
+    auto at = [&](std::size_t corner) -> const PixelVertex* {
+        std::size_t i = indices ? indices[corner] : corner;
+        return &vertices[std::min(i, vertexCount - 1)];
+    };
+    bool ok = true;
+    _pending.clear();
+    auto flush = [&]() {
+        if (!_pending.empty()) ok = submitGeometry(texture, _pending.data(), _pending.size(), nullptr, 0, blend) && ok;
+        _pending.clear();
+    };
+    auto pend = [&](std::size_t t) {
+        for (std::size_t k = 0; k < 3; ++k) _pending.push_back(*at(t * 3 + k));
+    };
+    for (std::size_t t = 0; t < triangleCount;) {
+        if (t + 1 < triangleCount) {
+            const PixelVertex* pair[6] = {at(t * 3),     at(t * 3 + 1), at(t * 3 + 2),
+                                          at(t * 3 + 3), at(t * 3 + 4), at(t * 3 + 5)};
+            float x0, y0, x1, y1;
+            if (boxCorners(pair, x0, y0, x1, y1)) {
+                flush();
+                if (!drawRectangle(texture, pair, blend)) {
+                    // Apart, the halves cannot be merged by SDL.
+                    pend(t);
+                    flush();
+                    pend(t + 1);
+                    flush();
+                }
+                t += 2;
+                continue;
+            }
+        }
+        pend(t);
+        ++t;
+    }
+    flush();
+    return ok;
+}
+
+bool SdlRenderBackend::submit(SDL_Texture* texture, const PixelVertex* vertices, std::size_t vertexCount,
+                              const uint16_t* indices, std::size_t indexCount, SDL_BlendMode blend)
+{
+    if (_software) return submitSoftware(texture, vertices, vertexCount, indices, indexCount, blend);
+    return submitGeometry(texture, vertices, vertexCount, indices, indexCount, blend);
 }
 
 void SdlRenderBackend::drawTriangles(Texture2D* texture, const PixelVertex* vertices, std::size_t vertexCount,

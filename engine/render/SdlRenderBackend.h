@@ -42,8 +42,12 @@ private:
     SDL_Texture* textureFor(Texture2D* texture);
     bool submit(SDL_Texture* texture, const PixelVertex* vertices, std::size_t vertexCount, const uint16_t* indices,
                 std::size_t indexCount, SDL_BlendMode blend);
-    void drawPremultipliedUntextured(const PixelVertex* vertices, std::size_t vertexCount, const uint16_t* indices,
-                                     std::size_t indexCount);
+    bool submitGeometry(SDL_Texture* texture, const PixelVertex* vertices, std::size_t vertexCount,
+                        const uint16_t* indices, std::size_t indexCount, SDL_BlendMode blend);
+    // The software renderer gets rectangles as copies and fills of our own.
+    bool submitSoftware(SDL_Texture* texture, const PixelVertex* vertices, std::size_t vertexCount,
+                        const uint16_t* indices, std::size_t indexCount, SDL_BlendMode blend);
+    bool drawRectangle(SDL_Texture* texture, const PixelVertex* const corners[6], SDL_BlendMode blend);
 
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
@@ -56,10 +60,12 @@ private:
     bool _hasFrame = false;
     bool _keepFrameCopy = true;
     bool _premultipliedSupported = false;
+    bool _software = false;
     SDL_BlendMode _premultipliedMode = SDL_BLENDMODE_BLEND;
     std::vector<uint8_t> _frameCopy;
     std::unordered_set<Texture2D*> _uploaded;
     std::vector<PixelVertex> _scratchVertices;
+    std::vector<PixelVertex> _pending;
     std::vector<uint16_t> _scratchIndices;
 };
 

@@ -215,4 +215,528 @@ TEST_F(RenderTest, ChildrenDoNotInheritTheParentsGlobalZ)
     EXPECT_TRUE(near(at(19, 8.5f), BLUE));
 }
 
+TEST_F(RenderTest, ClippingNodeShowsChildrenOnlyInsideTheStencil)
+{
+    // Stencil 10 x 8 points at (5, 6) in the clipping node, which sits at (10, 10).
+    Node* stencil = Node::create();
+    stencil->setContentSize(Size(10, 8));
+    stencil->setPosition(5, 6);
+    ClippingNode* clip = ClippingNode::create(stencil);
+    clip->setPosition(10, 10);
+    DrawNode* fill = DrawNode::create();
+    fill->drawSolidRect(Vec2(-100, -100), Vec2(100, 100), Color4F(1, 0, 0, 1));
+    clip->addChild(fill);
+    root->addChild(clip);
+    // Outside the clip, and drawn after it.
+    root->addChild(block(GREEN, 2, 2, Vec2(40, 40)));
+    drawFrame();
+
+    // The world rectangle is x 15..25, y 16..24.
+    EXPECT_TRUE(near(at(15, 16.5f), RED));
+    EXPECT_TRUE(near(at(24.5f, 23.5f), RED));
+    EXPECT_TRUE(near(at(14.5f, 20), BACKGROUND));
+    EXPECT_TRUE(near(at(25.5f, 20), BACKGROUND));
+    EXPECT_TRUE(near(at(20, 15.5f), BACKGROUND));
+    EXPECT_TRUE(near(at(20, 24.5f), BACKGROUND));
+    EXPECT_TRUE(near(at(41, 41), GREEN));
+}
+
+TEST_F(RenderTest, NestedClipsIntersectAndSortInsideTheirGroup)
+{
+    Node* outerStencil = Node::create();
+    outerStencil->setContentSize(Size(20, 20));
+    ClippingNode* outer = ClippingNode::create(outerStencil);
+    outer->setPosition(10, 10);  // world 10..30
+    Node* innerStencil = Node::create();
+    innerStencil->setContentSize(Size(20, 20));
+    innerStencil->setPosition(10, 10);
+    ClippingNode* inner = ClippingNode::create(innerStencil);  // world 20..40, cut to 20..30
+    Sprite* low = block(RED, 60, 40, Vec2(-20, -20));
+    Sprite* high = block(BLUE, 60, 40, Vec2(-20, -20));
+    high->setGlobalZOrder(1);
+    // Visited after `high` but lower: the group sorts it underneath.
+    inner->addChild(high);
+    inner->addChild(low);
+    outer->addChild(inner);
+    root->addChild(outer);
+    drawFrame();
+
+    EXPECT_TRUE(near(at(25, 25), BLUE));
+    EXPECT_TRUE(near(at(20.5f, 29.5f), BLUE));
+    EXPECT_TRUE(near(at(15, 15), BACKGROUND));  // inside the outer clip only
+    EXPECT_TRUE(near(at(35, 35), BACKGROUND));  // inside the inner clip only
+    EXPECT_TRUE(near(at(30.5f, 25), BACKGROUND));
+}
+
+TEST_F(RenderTest, DisplayedOpacityBlendsOverTheBackground)
+{
+    struct Case {
+        const char* name;
+        uint8_t opacity;
+        uint8_t parentOpacity;
+        bool cascade;
+        int expectedRed;
+    };
+    const Case cases[] = {
+        {"opaque", 255, 255, false, 255},
+        {"half", 128, 255, false, 128 + (BACKGROUND.r * 127) / 255},
+        {"invisible", 0, 255, false, BACKGROUND.r},
+        {"parent opacity does not cascade by default", 255, 128, false, 255},
+        {"cascading parent dims the sprite", 255, 128, true, 128 + (BACKGROUND.r * 127) / 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->removeAllChildren();
+        Node* parent = Node::create();
+        parent->setOpacity(c.parentOpacity);
+        parent->setCascadeOpacityEnabled(c.cascade);
+        Sprite* sprite = block(Color4B(255, 0, 0, 255), 10, 10, Vec2(5, 5));
+        sprite->setOpacity(c.opacity);
+        parent->addChild(sprite);
+        root->addChild(parent);
+        drawFrame();
+        Color4B expected(static_cast<uint8_t>(c.expectedRed), 0, 0, 255);
+        expected.g = static_cast<uint8_t>(BACKGROUND.g * (255 - c.opacity * (c.cascade ? c.parentOpacity : 255) / 255) / 255);
+        expected.b = static_cast<uint8_t>(BACKGROUND.b * (255 - c.opacity * (c.cascade ? c.parentOpacity : 255) / 255) / 255);
+        EXPECT_TRUE(near(at(10, 10), expected, 3));
+    }
+}
+
+TEST_F(RenderTest, AliasAndLinearFilteringBothShowTheTexels)
+{
+    // 2 x 2 texels: red, green / blue, yellow (rows top to bottom), shown 16 times larger.
+    Texture2D* checker = paintedTexture(2, 2, [](int x, int y) {
+        const Color4B texels[2][2] = {{RED, GREEN}, {BLUE, YELLOW}};
+        return texels[y][x];
+    });
+    Sprite* sprite = Sprite::createWithTexture(checker);
+    sprite->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    sprite->setPosition(8, 8);
+    sprite->setScale(16);
+    root->addChild(sprite);
+    for (bool aliased : {true, false, true}) {
+        SCOPED_TRACE(aliased ? "alias" : "linear");
+        if (aliased) {
+            checker->setAliasTexParameters();
+        } else {
+            checker->setAntiAliasTexParameters();
+        }
+        EXPECT_EQ(checker->isAliased(), aliased);
+        drawFrame();
+        // Outside the texel centres, where linear filtering has nothing to
+        // mix with; the top-left texel is at the sprite's top left.
+        EXPECT_TRUE(near(at(12, 36), RED, 8));
+        EXPECT_TRUE(near(at(36, 36), GREEN, 8));
+        EXPECT_TRUE(near(at(12, 12), BLUE, 8));
+        EXPECT_TRUE(near(at(36, 12), YELLOW, 8));
+        EXPECT_TRUE(near(at(7.5f, 20), BACKGROUND));
+        // Just left of the red-green border: nearest keeps red, linear mixes in green.
+        if (aliased) {
+            EXPECT_TRUE(near(at(23.5f, 36), RED));
+        } else {
+            EXPECT_FALSE(near(at(23.5f, 36), RED, 4));
+        }
+    }
+}
+
+TEST_F(RenderTest, RectangleLargerThanTheImageRepeatsItAndFlipsMirror)
+{
+    // Left half red, right half green.
+    Texture2D* halves = paintedTexture(4, 4, [](int x, int) { return x < 2 ? RED : GREEN; });
+    Sprite* sprite = Sprite::createWithTexture(halves, Rect(0, 0, 12, 4));
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->getContentSize(), Size(12, 4));
+    sprite->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    sprite->setPosition(10, 10);
+    root->addChild(sprite);
+    const Color4B expected[6] = {RED, GREEN, RED, GREEN, RED, GREEN};
+    for (bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped ? "flipped" : "upright");
+        sprite->setFlippedX(flipped);
+        drawFrame();
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_TRUE(near(at(10.5f + 2 * i, 12), expected[flipped ? 5 - i : i])) << "column pair " << i;
+        }
+        EXPECT_TRUE(near(at(22.5f, 12), BACKGROUND));
+    }
+    // Flipping in y swaps rows: the top texel row (blue) goes to the bottom.
+    Texture2D* rows = paintedTexture(2, 2, [](int, int y) { return y == 0 ? BLUE : YELLOW; });
+    Sprite* tall = Sprite::createWithTexture(rows);
+    tall->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    tall->setPosition(40, 10);
+    tall->setFlippedY(true);
+    root->addChild(tall);
+    drawFrame();
+    EXPECT_TRUE(near(at(40.5f, 11.5f), YELLOW));
+    EXPECT_TRUE(near(at(41.5f, 10.5f), BLUE));
+}
+
+TEST_F(RenderTest, QuadsSharingTextureAndBlendAreOneDrawCall)
+{
+    Texture2D* shared = solidTexture(4, 4, RED);
+    Texture2D* other = solidTexture(4, 4, GREEN);
+    struct Case {
+        const char* name;
+        std::vector<int> textures;  // 0 shared, 1 other
+        std::size_t drawCalls;
+    };
+    const Case cases[] = {
+        {"one texture", {0, 0, 0, 0}, 1},
+        {"interleaved", {0, 1, 0}, 3},
+        {"runs", {0, 0, 1, 1}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->removeAllChildren();
+        float x = 0;
+        for (int t : c.textures) {
+            Sprite* s = Sprite::createWithTexture(t == 0 ? shared : other);
+            s->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+            s->setPosition(x, 0);
+            x += 5;
+            root->addChild(s);
+        }
+        root->visit(&renderer, AffineTransform::IDENTITY, 0);
+        EXPECT_EQ(renderer.getQueuedCommandCount(), c.textures.size());
+        renderer.render(BACKGROUND);
+        EXPECT_EQ(renderer.getQueuedCommandCount(), 0u);
+        EXPECT_EQ(renderer.getLastDrawCallCount(), c.drawCalls);
+    }
+    drawFrame();
+    EXPECT_TRUE(near(at(1, 1), RED));
+    EXPECT_TRUE(near(at(16, 1), GREEN));
+}
+
+TEST_F(RenderTest, PremultipliedCustomDrawingAddsLightAtAlphaZero)
+{
+    struct Case {
+        const char* name;
+        Color4B color;  // premultiplied
+        Color4B expected;
+    };
+    const Case cases[] = {
+        // A surface drawn with alpha 0 adds its colour: it must stay visible.
+        {"alpha zero", Color4B(0, 0, 200, 0), Color4B(10, 20, 230, 255)},
+        {"opaque", Color4B(0, 200, 0, 255), Color4B(0, 200, 0, 255)},
+        {"half", Color4B(100, 0, 0, 128), Color4B(100 + 10 * 127 / 255, 20 * 127 / 255, 30 * 127 / 255, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->removeAllChildren();
+        int calls = 0;
+        CustomDrawNode* surface = CustomDrawNode::create([&](Renderer& r, const AffineTransform& toWorld) {
+            ++calls;
+            // A strip of 6 vertices covering local 0..20 x 0..10.
+            const Vec2 positions[6] = {{0, 0}, {0, 10}, {10, 0}, {10, 10}, {20, 0}, {20, 10}};
+            const Color4B colors[6] = {c.color, c.color, c.color, c.color, c.color, c.color};
+            CustomDrawNode::drawTriangleStrip(r, toWorld, positions, colors, 6);
+        });
+        surface->setPosition(20, 20);
+        root->addChild(surface);
+        drawFrame();
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(near(at(30, 25), c.expected, 3));
+        EXPECT_TRUE(near(at(39.5f, 20.5f), c.expected, 3));
+        EXPECT_TRUE(near(at(41, 25), BACKGROUND));
+    }
+}
+
+TEST_F(RenderTest, SavedFramePngDecodesToTheSamePixels)
+{
+    root->addChild(block(RED, 10, 10, Vec2(3, 3)));
+    Sprite* half = block(GREEN, 20, 5, Vec2(8, 8));
+    half->setOpacity(100);
+    root->addChild(half);
+    drawFrame();
+    std::string path = ::testing::TempDir() + "render_frame.png";
+    ASSERT_TRUE(backend->saveFramePng(path));
+    Image* image = Image::create();
+    ASSERT_TRUE(image->initWithImageFile(path));
+    ASSERT_EQ(image->getWidth(), FRAME_W);
+    ASSERT_EQ(image->getHeight(), FRAME_H);
+    EXPECT_EQ(image->getData(), pixels);
+    std::remove(path.c_str());
+}
+
+TEST_F(RenderTest, ImagesRoundTripThroughPngAndJpeg)
+{
+    Texture2D* source = paintedTexture(8, 8, [](int x, int y) { return x < 4 ? RED : Color4B(0, 0, 255, y < 4 ? 255 : 0); });
+    Image* image = Image::create();
+    ASSERT_TRUE(image->initWithRawData(source->getPixels().data(), 8, 8));
+    std::string png = ::testing::TempDir() + "render_image.png";
+    std::string jpg = ::testing::TempDir() + "render_image.jpg";
+    ASSERT_TRUE(image->saveToFile(png));
+    ASSERT_TRUE(image->saveToFile(jpg));
+    EXPECT_FALSE(image->saveToFile(::testing::TempDir() + "render_image.bmpx"));
+
+    Image* fromPng = Image::create();
+    ASSERT_TRUE(fromPng->initWithImageFile(png));
+    EXPECT_EQ(fromPng->getData(), image->getData());
+    // JPEG keeps no alpha: every pixel comes back opaque, colours close.
+    Image* fromJpg = Image::create();
+    ASSERT_TRUE(fromJpg->initWithImageFile(jpg));
+    ASSERT_EQ(fromJpg->getWidth(), 8);
+    EXPECT_EQ(fromJpg->getData()[(7 * 8 + 7) * 4 + 3], 255);
+    EXPECT_NEAR(fromJpg->getData()[0], 255, 24);
+    EXPECT_NEAR(fromJpg->getData()[(7 * 8 + 7) * 4 + 2], 255, 24);
+
+    const uint8_t garbage[] = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    EXPECT_FALSE(Image::create()->initWithImageData(garbage, sizeof garbage, "garbage"));
+    EXPECT_EQ(Texture2D::createWithImageData(garbage, sizeof garbage, "garbage"), nullptr);
+    std::remove(png.c_str());
+    std::remove(jpg.c_str());
+}
+
+TEST_F(RenderTest, TexturesSurviveTheirBackEndAndFollowPixelUpdates)
+{
+    Texture2D* texture = solidTexture(4, 4, RED);
+    Sprite* sprite = block(RED, 4, 4, Vec2(2, 2));
+    sprite->setTexture(texture);
+    root->addChild(sprite);
+    drawFrame();
+    EXPECT_TRUE(near(at(3, 3), RED));
+    EXPECT_EQ(texture->getBackendOwner(), backend.get());
+
+    // A new back end after the old one is gone.
+    backend = createHeadlessBackend(FRAME_W, FRAME_H);
+    ASSERT_TRUE(backend);
+    EXPECT_EQ(texture->getBackendOwner(), nullptr);
+    renderer.setBackend(backend.get());
+    drawFrame();
+    EXPECT_TRUE(near(at(3, 3), RED));
+
+    // New pixels are uploaded again.
+    std::vector<uint8_t> blue(4 * 4 * 4);
+    for (std::size_t i = 0; i < blue.size(); i += 4) {
+        blue[i + 2] = 255;
+        blue[i + 3] = 255;
+    }
+    texture->updatePixels(blue.data(), 4, 4);
+    drawFrame();
+    EXPECT_TRUE(near(at(3, 3), BLUE));
+
+    // Two back ends alive: the second takes the texture over.
+    std::unique_ptr<RenderBackend> second = createHeadlessBackend(FRAME_W, FRAME_H);
+    Renderer other;
+    other.setBackend(second.get());
+    other.setViewport(1, 1, FRAME_H);
+    root->visit(&other, AffineTransform::IDENTITY, 0);
+    other.render(BACKGROUND);
+    EXPECT_EQ(texture->getBackendOwner(), second.get());
+    std::vector<uint8_t> secondPixels;
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(second->readPixels(secondPixels, w, h));
+    drawFrame();
+    EXPECT_EQ(secondPixels, pixels);
+}
+
+class SpriteSheetTest : public RenderTest, public ::testing::WithParamInterface<float> {
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        FileUtils::getInstance()->addSearchPath(POCKO_FIXTURES);
+    }
+};
+
+TEST_P(SpriteSheetTest, FramesComeInPointsAndDrawUpright)
+{
+    const float factor = GetParam();
+    Director::getInstance()->setContentScaleFactor(factor);
+    // One design point is `factor` pixels, so the sheet's texels land 1:1.
+    renderer.setViewport(factor, factor, FRAME_H);
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("render/sheet.plist"));
+    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("render/sheet.plist"));
+    // The malformed entry is skipped, the rest load.
+    EXPECT_EQ(cache->getSpriteFrameCount(), 4u);
+    EXPECT_EQ(cache->getSpriteFrameByName("broken"), nullptr);
+
+    SpriteFrame* arrowFrame = cache->getSpriteFrameByName("arrow");
+    ASSERT_TRUE(arrowFrame);
+    EXPECT_TRUE(arrowFrame->isRotated());
+    EXPECT_EQ(arrowFrame->getRect(), Rect(8 / factor, 0, 6 / factor, 2 / factor));
+
+    auto pointAt = [&](float px, float py) { return pixel(static_cast<int>(px), static_cast<int>(py)); };
+
+    // Rotated in the sheet, upright on screen: 6 x 2 pixels, green then blue.
+    Sprite* arrow = Sprite::createWithSpriteFrameName("arrow");
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(arrow->getContentSize(), Size(6 / factor, 2 / factor));
+    arrow->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    arrow->setPosition(10 / factor, 10 / factor);
+    root->addChild(arrow);
+
+    // Trimmed: the 4 x 4 picture sits in the bottom-right quarter of its 8 x 8 box.
+    Sprite* trimmed = Sprite::createWithSpriteFrameName("trimmed");
+    ASSERT_TRUE(trimmed);
+    EXPECT_EQ(trimmed->getContentSize(), Size(8 / factor, 8 / factor));
+    trimmed->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    trimmed->setPosition(30 / factor, 10 / factor);
+    root->addChild(trimmed);
+    drawFrame();
+
+    // Pixel rows: the arrow spans frame pixels y 36..38 (10..12 up from the bottom).
+    EXPECT_TRUE(near(pointAt(10.5f, 36.5f), GREEN));
+    EXPECT_TRUE(near(pointAt(12.5f, 37.5f), GREEN));
+    EXPECT_TRUE(near(pointAt(13.5f, 36.5f), BLUE));
+    EXPECT_TRUE(near(pointAt(15.5f, 37.5f), BLUE));
+    EXPECT_TRUE(near(pointAt(16.5f, 37.5f), BACKGROUND));
+    EXPECT_TRUE(near(pointAt(11.5f, 35.5f), BACKGROUND));
+    // The trimmed box covers x 30..38, y 10..18 up: picture at x 34..38, y 10..14.
+    EXPECT_TRUE(near(pointAt(34.5f, 37.5f), YELLOW));
+    EXPECT_TRUE(near(pointAt(37.5f, 34.5f), YELLOW));
+    EXPECT_TRUE(near(pointAt(33.5f, 37.5f), BACKGROUND));
+    EXPECT_TRUE(near(pointAt(35.5f, 33.5f), BACKGROUND));
+
+    // Switching frames: the content size follows; a missing name changes nothing.
+    arrow->setSpriteFrame("block");
+    EXPECT_EQ(arrow->getContentSize(), Size(4 / factor, 4 / factor));
+    EXPECT_EQ(arrow->getSpriteFrame(), cache->getSpriteFrameByName("block"));
+    arrow->setSpriteFrame("no such frame");
+    EXPECT_EQ(arrow->getContentSize(), Size(4 / factor, 4 / factor));
+    drawFrame();
+    EXPECT_TRUE(near(pointAt(13.5f, 34.5f), RED));
+    EXPECT_TRUE(near(pointAt(14.5f, 34.5f), BACKGROUND));
+}
+
+TEST_F(SpriteSheetTest, MirrorsAndQuarterTurnsShowEveryCornerWhereItBelongs)
+{
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("render/sheet.plist"));
+    // Upright: red green / blue yellow, as a plain texture and as a frame the
+    // sheet keeps turned.
+    Texture2D* plain = paintedTexture(2, 2, [](int x, int y) {
+        const Color4B texels[2][2] = {{RED, GREEN}, {BLUE, YELLOW}};
+        return texels[y][x];
+    });
+    struct Texel {
+        Vec2 centre;  // upright, y up
+        Color4B color;
+    };
+    const Texel texels[4] = {{{-1, 1}, RED}, {{1, 1}, GREEN}, {{-1, -1}, BLUE}, {{1, -1}, YELLOW}};
+    plain->setAliasTexParameters();
+    SpriteFrameCache::getInstance()->getSpriteFrameByName("corners")->getTexture()->setAliasTexParameters();
+    for (bool fromSheet : {false, true}) {
+        for (int mask = 0; mask < 8; ++mask) {
+            for (int quarter = 0; quarter < 4; ++quarter) {
+                bool flipX = mask & 1, flipY = mask & 2, mirrored = mask & 4;
+                SCOPED_TRACE(::testing::Message() << (fromSheet ? "sheet" : "texture") << " flipX " << flipX
+                                                  << " flipY " << flipY << " scaleX<0 " << mirrored << " turn "
+                                                  << quarter * 90);
+                root->removeAllChildren();
+                Sprite* sprite = fromSheet ? Sprite::createWithSpriteFrameName("corners") : Sprite::createWithTexture(plain);
+                ASSERT_TRUE(sprite);
+                sprite->setFlippedX(flipX);
+                sprite->setFlippedY(flipY);
+                sprite->setScale(mirrored ? -8.f : 8.f, 8.f);
+                sprite->setRotation(quarter * 90.f);
+                sprite->setPosition(32, 24);
+                root->addChild(sprite);
+                drawFrame();
+                for (const Texel& texel : texels) {
+                    Vec2 p = texel.centre;
+                    if (flipX) p.x = -p.x;
+                    if (flipY) p.y = -p.y;
+                    if (mirrored) p.x = -p.x;
+                    for (int q = 0; q < quarter; ++q) p = Vec2(p.y, -p.x);  // a quarter clockwise
+                    EXPECT_TRUE(near(at(32 + p.x * 4, 24 + p.y * 4), texel.color));
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderScales, SpriteSheetTest, ::testing::Values(1.f, 2.f));
+
+TEST_F(SpriteSheetTest, MissingFramesAndFilesGiveNull)
+{
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("block"), nullptr);
+    EXPECT_EQ(Sprite::create("render/no-such-image.png"), nullptr);
+    EXPECT_EQ(TextureCache::getInstance()->addImage("render/no-such-image.png"), nullptr);
+    EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("render/no-such-sheet.plist"));
+    EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameCount(), 0u);
+    EXPECT_EQ(Sprite::createWithSpriteFrame(nullptr), nullptr);
+
+    Sprite* empty = Sprite::create();
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->getContentSize(), Size::ZERO);
+    EXPECT_EQ(empty->getSpriteFrame(), nullptr);
+    root->addChild(empty);
+    root->visit(&renderer, AffineTransform::IDENTITY, 0);
+    EXPECT_EQ(renderer.getQueuedCommandCount(), 0u);
+    renderer.render(BACKGROUND);
+}
+
+TEST_F(SpriteSheetTest, RemovingUnusedFramesKeepsTheHeldOnes)
+{
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("render/sheet.plist"));
+    Sprite* sprite = Sprite::createWithSpriteFrameName("block");
+    root->addChild(sprite);
+    // An animation or action holding a frame keeps it too.
+    SpriteFrame* held = cache->getSpriteFrameByName("arrow");
+    held->retain();
+    AutoreleasePool::getInstance()->clear();
+
+    cache->removeUnusedSpriteFrames();
+    EXPECT_NE(cache->getSpriteFrameByName("block"), nullptr);
+    EXPECT_EQ(cache->getSpriteFrameByName("arrow"), held);
+    EXPECT_EQ(cache->getSpriteFrameByName("trimmed"), nullptr);
+
+    // Loading the sheet again brings back only what was dropped.
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("render/sheet.plist"));
+    EXPECT_EQ(cache->getSpriteFrameByName("arrow"), held);
+    EXPECT_NE(cache->getSpriteFrameByName("trimmed"), nullptr);
+
+    held->release();
+    root->removeAllChildren();
+    AutoreleasePool::getInstance()->clear();
+    cache->removeUnusedSpriteFrames();
+    EXPECT_EQ(cache->getSpriteFrameCount(), 0u);
+
+    // Removing by sheet drops every frame it brought, held or not.
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("render/sheet.plist"));
+    Sprite* keeper = Sprite::createWithSpriteFrameName("block");
+    keeper->retain();
+    cache->removeSpriteFramesFromFile("render/sheet.plist");
+    EXPECT_EQ(cache->getSpriteFrameCount(), 0u);
+    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("render/sheet.plist"));
+    // The sprite still shows its frame.
+    EXPECT_NE(keeper->getTexture(), nullptr);
+    keeper->release();
+}
+
+TEST_F(SpriteSheetTest, TextureCacheSharesByPathAndDropsUnused)
+{
+    TextureCache* cache = TextureCache::getInstance();
+    Texture2D* first = cache->addImage("render/sheet.png");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->getPixelsWide(), 16);
+    EXPECT_EQ(first->getPixelsHigh(), 8);
+    // The resolved path and an absolute name find the same texture.
+    EXPECT_EQ(cache->addImage(first->getPath()), first);
+    EXPECT_EQ(cache->addImage("render/sheet.png"), first);
+    EXPECT_EQ(cache->getTextureForKey("render/sheet.png"), first);
+    EXPECT_EQ(cache->getTextureCount(), 1u);
+
+    Image* image = Image::create();
+    ASSERT_TRUE(image->initWithRawData(first->getPixels().data(), 16, 8));
+    Texture2D* keyed = cache->addImage(image, "downloaded/avatar");
+    ASSERT_TRUE(keyed);
+    EXPECT_EQ(cache->getTextureForKey("downloaded/avatar"), keyed);
+    EXPECT_EQ(cache->addImage(image, "downloaded/avatar"), keyed);
+
+    Sprite* user = Sprite::createWithTexture(keyed);
+    user->retain();
+    AutoreleasePool::getInstance()->clear();
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureForKey("render/sheet.png"), nullptr);
+    EXPECT_EQ(cache->getTextureForKey("downloaded/avatar"), keyed);
+    cache->removeTextureForKey("downloaded/avatar");
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+    EXPECT_EQ(user->getTexture(), keyed);
+    user->release();
+}
+
 } // namespace
