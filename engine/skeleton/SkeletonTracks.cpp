@@ -31,7 +31,7 @@ SkeletonTracks::~SkeletonTracks()
     for (Track& track : _tracks) STAGE_SAFE_RELEASE_NULL(track.current);
 }
 
-bool SkeletonTracks::checkTrack(int track, bool create) const
+bool SkeletonTracks::checkTrack(int track, bool create)
 {
     if (track < 0 || track >= MAX_TRACKS) {
         STAGE_LOG_WARN("skeleton \"%s\": track %d is out of range 0..%d", _data->getName().c_str(), track,
@@ -211,6 +211,7 @@ bool SkeletonTracks::checkComplete(std::size_t track, TrackEntry* entry)
 
 void SkeletonTracks::update(float dt)
 {
+    if (!(dt > 0.f)) dt = 0.f;
     ++_pass;
     _updating = true;
     // The track count is read again each time round: listeners may add tracks.

@@ -66,6 +66,7 @@ public:
     void setCompleteListener(TrackEntry::CompleteListener listener) { _onComplete = std::move(listener); }
     void setEndListener(TrackEntry::EntryListener listener) { _onEnd = std::move(listener); }
 
+    // A negative dt counts as 0.
     void update(float dt);
     // Poses the skeleton: setup pose, then what cleared tracks left, then
     // each track's entry from track 0 up (crossfading over the entry it
@@ -80,7 +81,7 @@ private:
         float heldTime = 0.f;
     };
 
-    bool checkTrack(int track, bool create) const;
+    bool checkTrack(int track, bool create);
     TrackEntry* makeEntry(int track, const std::string& name, bool loop);
     TrackEntry* currentOf(std::size_t track) const;
     void updateTrack(std::size_t track, float dt);
@@ -94,7 +95,7 @@ private:
     static void releaseQueue(TrackEntry* entry);
 
     const SkeletonData* _data;
-    mutable std::vector<Track> _tracks;
+    std::vector<Track> _tracks;
     std::unordered_map<std::string, float> _mixes;
     float _defaultMix = 0.f;
     unsigned long _pass = 1;
