@@ -138,14 +138,31 @@ void Renderer::addTriangles(float globalZ, Texture2D* texture, const Vertex* ver
     }
     Impl& impl = *_impl;
     float height = impl.effectiveFrameHeight(_backend);
+    std::size_t firstVertex = impl.vertices.size();
+    for (std::size_t i = 0; i < vertexCount; ++i) impl.vertices.push_back(impl.toPixels(vertices[i], height));
+    if (_backend) {
+        // Whatever lies wholly off the frame is dropped here (maps hold far
+        // more than one screen).
+        float x0 = impl.vertices[firstVertex].x, x1 = x0, y0 = impl.vertices[firstVertex].y, y1 = y0;
+        for (std::size_t i = firstVertex; i < impl.vertices.size(); ++i) {
+            x0 = std::min(x0, impl.vertices[i].x);
+            x1 = std::max(x1, impl.vertices[i].x);
+            y0 = std::min(y0, impl.vertices[i].y);
+            y1 = std::max(y1, impl.vertices[i].y);
+        }
+        if (x1 <= 0.f || y1 <= 0.f || x0 >= static_cast<float>(_backend->getWidth()) ||
+            y0 >= static_cast<float>(_backend->getHeight())) {
+            impl.vertices.resize(firstVertex);
+            return;
+        }
+    }
     Command command;
     command.globalZ = globalZ;
     command.kind = CommandKind::GEOMETRY;
     command.blend = blend;
     command.texture = texture;
-    command.firstVertex = static_cast<uint32_t>(impl.vertices.size());
+    command.firstVertex = static_cast<uint32_t>(firstVertex);
     command.vertexCount = static_cast<uint32_t>(vertexCount);
-    for (std::size_t i = 0; i < vertexCount; ++i) impl.vertices.push_back(impl.toPixels(vertices[i], height));
     if (indices) {
         command.firstIndex = static_cast<uint32_t>(impl.indices.size());
         command.indexCount = static_cast<uint32_t>(indexCount);

@@ -40,6 +40,7 @@ public:
     // A textured quad: vertices bottom-left, bottom-right, top-left, top-right.
     void addQuad(float globalZ, Texture2D* texture, const Vertex quad[4], BlendMode blend);
     // Triangles, optionally textured, optionally indexed (indices may be null).
+    // With a back end set, geometry wholly outside the frame is not queued.
     void addTriangles(float globalZ, Texture2D* texture, const Vertex* vertices, std::size_t vertexCount,
                       const uint16_t* indices, std::size_t indexCount, BlendMode blend);
     // Runs `draw` in sorted order; it may call drawTrianglesNow.

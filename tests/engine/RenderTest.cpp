@@ -405,6 +405,14 @@ TEST_F(RenderTest, QuadsSharingTextureAndBlendAreOneDrawCall)
     drawFrame();
     EXPECT_TRUE(near(at(1, 1), RED));
     EXPECT_TRUE(near(at(16, 1), GREEN));
+
+    // Sprites wholly off the frame queue nothing; one touching its edge does.
+    root->removeAllChildren();
+    const Vec2 corners[] = {{-4, 0}, {FRAME_W, 0}, {0, -4}, {0, FRAME_H}, {-3, -3}};
+    for (const Vec2& corner : corners) root->addChild(block(RED, 4, 4, corner));
+    root->visit(&renderer, AffineTransform::IDENTITY, 0);
+    EXPECT_EQ(renderer.getQueuedCommandCount(), 1u);
+    renderer.render(BACKGROUND);
 }
 
 TEST_F(RenderTest, PremultipliedCustomDrawingAddsLightAtAlphaZero)
