@@ -317,6 +317,48 @@ TEST_F(Skeleton, ListenerMayClearTheTracks)
     EXPECT_EQ(node->getCurrent(1), nullptr);
 }
 
+TEST_F(Skeleton, EndListenerMaySetAnimationWhileItsEntryIsReplaced)
+{
+    SkeletonAnimation* node = load();
+    ASSERT_NE(node, nullptr);
+    recordNodeEvents(node);
+    TrackEntry* swing = node->setAnimation(0, "swing", true);
+    ASSERT_NE(swing, nullptr);
+    TrackEntry* fromListener = nullptr;
+    swing->setEndListener([&](TrackEntry*) { fromListener = node->setAnimation(0, "swing", false); });
+    step(node, 3);
+    node->setAnimation(0, "short", false);
+    // The later call wins; "short", replaced before it played, still ends.
+    EXPECT_EQ(node->getCurrent(0), fromListener);
+    const std::vector<std::string> expected = {"start swing @1", "end short @3", "end swing @3"};
+    EXPECT_EQ(events, expected);
+    step(node, 1);
+    EXPECT_NEAR(fromListener->getTrackTime(), kFrame, 1e-6f);
+}
+
+TEST_F(Skeleton, CrossfadeLastsTheMixDuration)
+{
+    SkeletonAnimation* node = load();
+    ASSERT_NE(node, nullptr);
+    node->setMix("swing", "short", 0.2f);
+    ASSERT_NE(node->setAnimation(0, "swing", true), nullptr);
+    step(node, 30);
+    TrackEntry* entry = node->setAnimation(0, "short", false);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FLOAT_EQ(entry->getMixDuration(), 0.2f);
+    step(node, 6);
+    // Half way: "swing" at 0.6 s turns the arm to 30 - 54, "short" at 0.1 s to
+    // 30 + 12; the root is only keyed by "swing" (54).
+    const SkeletonPose& halfway = node->getPose();
+    EXPECT_NEAR(halfway.findBone("arm")->rotation, 9.f, 1e-2f);
+    EXPECT_NEAR(halfway.findBone("root")->rotation, 54.f, 1e-2f);
+    step(node, 6);
+    // Done at 0.2 s: "short" alone (30 + 24), the root back to its setup.
+    const SkeletonPose& after = node->getPose();
+    EXPECT_NEAR(after.findBone("arm")->rotation, 54.f, 1e-2f);
+    EXPECT_NEAR(after.findBone("root")->rotation, 0.f, 1e-2f);
+}
+
 TEST_F(Skeleton, HigherTrackOverridesWhatItKeys)
 {
     SkeletonAnimation* node = load();
