@@ -99,75 +99,83 @@ bool TMXLayerData::decodeCsv(const char* text, std::size_t length, uint32_t* out
     const char* p = text;
     const char* end = text + length;
     while (true) {
-        // Most of a level is empty: "0," runs are taken a word (four cells)
-        // at a time, and the word that ends a run gives the cells before
-        // its first other byte. Zeros stored ahead of the run's end are
-        // overwritten by the cells that follow.
-        if constexpr (LITTLE_ENDIAN_HOST) {
-            while (end - p >= 8) {
-                uint64_t word;
-                std::memcpy(&word, p, 8);
-                const uint64_t difference = word ^ FOUR_EMPTY_CELLS;
-                const std::size_t room = count - filled;
-                const std::size_t cells = difference ? static_cast<std::size_t>(std::countr_zero(difference)) >> 4 : 4;
-                if (room < 4) break;
-                std::memset(out + filled, 0, 4 * sizeof(uint32_t));
-                filled += cells;
-                p += 2 * cells;
-                if (cells < 4) break;
-            }
-        } else {
-            while (end - p >= 8 && count - filled >= 4 && std::memcmp(p, "0,0,0,0,", 8) == 0) {
+        // The word-at-a-time path, while a whole word of text remains.
+        if (LITTLE_ENDIAN_HOST && end - p >= 8 && count - filled >= 4) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word == FOUR_EMPTY_CELLS) {
+                // Most of a level is empty: runs of "0," go four or eight
+                // cells a step, with a fixed stride so that the next load
+                // never waits for this one's result. Zeros stored past the
+                // run's end are overwritten by the cells that follow.
                 std::memset(out + filled, 0, 4 * sizeof(uint32_t));
                 filled += 4;
                 p += 8;
+                while (end - p >= 16 && count - filled >= 8) {
+                    uint64_t first;
+                    uint64_t second;
+                    std::memcpy(&first, p, 8);
+                    std::memcpy(&second, p + 8, 8);
+                    if ((first ^ FOUR_EMPTY_CELLS) | (second ^ FOUR_EMPTY_CELLS)) break;
+                    std::memset(out + filled, 0, 8 * sizeof(uint32_t));
+                    filled += 8;
+                    p += 16;
+                }
+                continue;
             }
+            // The "0," cells before the word's first other byte.
+            const auto cells = static_cast<std::size_t>(std::countr_zero(word ^ FOUR_EMPTY_CELLS)) >> 4;
+            if (cells > 0) {
+                std::memset(out + filled, 0, 4 * sizeof(uint32_t));
+                filled += cells;
+                p += 2 * cells;
+                continue;
+            }
+            uint32_t value = 0;
+            const int digits = leadingDigits(word, value);
+            if (digits > 0 && digits < 8) {
+                out[filled++] = value;
+                p += digits;
+                // A whole word was there, so p is still inside the text.
+                if (*p == ',') {
+                    ++p;
+                    continue;
+                }
+                while (p < end && isSpace(*p)) ++p;
+                if (p == end) break;
+                if (*p != ',') {
+                    error = "layer data holds a value that is not a tile id";
+                    return false;
+                }
+                ++p;
+                continue;
+            }
+            // Whitespace, a stranger or a long number: the byte path below.
         }
+
         while (p < end && isSpace(*p)) ++p;
         if (p == end) break;
-
-        uint32_t value = 0;
-        int digits = 8;
-        if (LITTLE_ENDIAN_HOST && end - p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, 8);
-            digits = leadingDigits(word, value);
-            if (digits == 0) {
-                error = "layer data holds a value that is not a tile id";
-                return false;
-            }
+        unsigned digit = static_cast<unsigned char>(*p) - '0';
+        if (digit > 9) {
+            error = "layer data holds a value that is not a tile id";
+            return false;
         }
-        if (digits < 8) {
-            p += digits;
-        } else {
-            // Long numbers and the last bytes of the text, one digit at a time.
-            unsigned digit = static_cast<unsigned char>(*p) - '0';
-            if (digit > 9) {
-                error = "layer data holds a value that is not a tile id";
-                return false;
-            }
-            uint64_t wide = 0;
-            int seen = 0;
-            do {
-                wide = wide * 10 + digit;
-                ++seen;
-                ++p;
-            } while (p < end && (digit = static_cast<unsigned char>(*p) - '0') <= 9 && seen <= 10);
-            if (wide > 0xFFFFFFFFull) {
-                error = "layer data holds a tile id out of range";
-                return false;
-            }
-            value = static_cast<uint32_t>(wide);
+        uint64_t wide = 0;
+        int seen = 0;
+        do {
+            wide = wide * 10 + digit;
+            ++seen;
+            ++p;
+        } while (p < end && (digit = static_cast<unsigned char>(*p) - '0') <= 9 && seen <= 10);
+        if (wide > 0xFFFFFFFFull) {
+            error = "layer data holds a tile id out of range";
+            return false;
         }
         if (filled == count) {
             error = "layer data is longer than the layer";
             return false;
         }
-        out[filled++] = value;
-        if (p < end && *p == ',') {
-            ++p;
-            continue;
-        }
+        out[filled++] = static_cast<uint32_t>(wide);
         while (p < end && isSpace(*p)) ++p;
         if (p == end) break;
         if (*p != ',') {
