@@ -83,8 +83,14 @@ def throwScene(a, x, y, w, h, ground):
     hero(a, x + 70, ground)
     for i, dx in enumerate((40, 80, 120)):
         motifs.drawAt(a, motifs.iceCream, x + 100 + dx, ground - 30, 20, rotate=90, )
-    a.circle(x + w - 60, ground - 22, 20, fill="#8a5ad8", stroke=INK, stroke_width=2)
-    a.circle(x + w - 66, ground - 28, 4, fill="#ffffff")
+    ex = x + w - 60
+    a.path("M%s %s Q%s %s %s %s Z" % (ex - 24, ground, ex, ground - 48, ex + 24, ground),
+           fill=a.shade("#8a5ad8", 0.3, 0.25), stroke=INK, stroke_width=2)
+    for dx in (-8, 6):
+        a.circle(ex + dx, ground - 20, 4.5, fill="#ffffff", stroke=INK, stroke_width=1.2)
+        a.circle(ex + dx - 1.5, ground - 19.5, 2.2, fill=INK)
+    a.path("M%s %s L%s %s M%s %s L%s %s" % (ex - 14, ground - 29, ex - 4, ground - 25, ex + 12, ground - 29,
+                                            ex + 2, ground - 25), stroke=INK, stroke_width=2.2)
     a.add('<g transform="translate(%s %s)">' % (x + w - 62, y + 8))
     hud.controlPad(hud.throwIcon, True, iconScale=0.6)(_Box(a, 44))
     a.add("</g>")
