@@ -47,7 +47,7 @@ addFrame("icon_pause.png", 40, 40, lambda a: ui.roundButton(a, motifs.pauseBars,
 def hudLife(a):
     # A plate with Pocko's face; the game puts the lives count to its right and five hearts along the bottom.
     a.rect(1, 1, 70, 37, rx=10, fill="#000000", opacity=0.35, stroke=INK, stroke_width=1.5)
-    a.rect(3, 24, 66, 12, rx=6, fill="#000000", opacity=0.3)
+    a.rect(2, 28, 68, 11, rx=5.5, fill="#000000", opacity=0.3)
     motifs.drawAt(a, motifs.pockoHead, 16, 13, 24, "happy")
     a.text("x", 34, 12, 12, fill="#ffffff", strokeWidth=1.4, shadow=False)
 
