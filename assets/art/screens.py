@@ -66,10 +66,13 @@ def meadow(a, w, h, groundY, seed=1):
 @frame("loading_BG.png", 640, 384)
 def loadingBg(a):
     meadow(a, 640, 384, 300)
-    # The bar sits 220 points above the bottom: a dark track behind the segments.
-    a.rect(128, 384 - 220 - 36, 384, 44, rx=22, fill="#000000", opacity=0.25)
-    a.rect(128, 384 - 220 - 38, 384, 44, rx=22, fill="#2a1a10", opacity=0.45, stroke=INK, stroke_width=2)
-    a.text("Loading...", 320, 384 - 220 - 66, 26, fill="#ffffff")
+    # The bar's ten segments start at x 140, 220 points above the bottom (198 on the splash), 39 points
+    # apart: one dark track holds both placements.
+    top, bottom = 384 - 262, 384 - 190
+    a.rect(128, top + 3, 400, bottom - top, rx=(bottom - top) / 2, fill="#000000", opacity=0.2)
+    a.rect(128, top, 400, bottom - top, rx=(bottom - top) / 2, fill="#2a1a10", opacity=0.45, stroke=INK,
+           stroke_width=2)
+    a.text("Loading...", 328, top - 22, 26, fill="#ffffff")
     motifs.drawAt(a, motifs.pocko, 90, 270, 70, "happy", "up")
     motifs.drawAt(a, motifs.coin, 560, 272, 34, 0)
     motifs.drawAt(a, motifs.coin, 596, 260, 30, 2)
