@@ -101,7 +101,8 @@ struct Renderer::Impl {
 
     void hold(Texture2D* texture)
     {
-        if (!texture) return;
+        // Runs of commands share a texture (a sheet, a font page); one hold a run is enough.
+        if (!texture || (!heldTextures.empty() && heldTextures.back() == texture)) return;
         texture->retain();
         heldTextures.push_back(texture);
     }
@@ -139,22 +140,27 @@ void Renderer::addTriangles(float globalZ, Texture2D* texture, const Vertex* ver
     Impl& impl = *_impl;
     float height = impl.effectiveFrameHeight(_backend);
     std::size_t firstVertex = impl.vertices.size();
-    for (std::size_t i = 0; i < vertexCount; ++i) impl.vertices.push_back(impl.toPixels(vertices[i], height));
-    if (_backend) {
-        // Whatever lies wholly off the frame is dropped here (maps hold far
-        // more than one screen).
-        float x0 = impl.vertices[firstVertex].x, x1 = x0, y0 = impl.vertices[firstVertex].y, y1 = y0;
-        for (std::size_t i = firstVertex; i < impl.vertices.size(); ++i) {
-            x0 = std::min(x0, impl.vertices[i].x);
-            x1 = std::max(x1, impl.vertices[i].x);
-            y0 = std::min(y0, impl.vertices[i].y);
-            y1 = std::max(y1, impl.vertices[i].y);
+    impl.vertices.resize(firstVertex + vertexCount);
+    PixelVertex* out = impl.vertices.data() + firstVertex;
+    float x0 = 0.f, x1 = 0.f, y0 = 0.f, y1 = 0.f;
+    for (std::size_t i = 0; i < vertexCount; ++i) {
+        out[i] = impl.toPixels(vertices[i], height);
+        if (i == 0) {
+            x0 = x1 = out[0].x;
+            y0 = y1 = out[0].y;
+        } else {
+            x0 = std::min(x0, out[i].x);
+            x1 = std::max(x1, out[i].x);
+            y0 = std::min(y0, out[i].y);
+            y1 = std::max(y1, out[i].y);
         }
-        if (x1 <= 0.f || y1 <= 0.f || x0 >= static_cast<float>(_backend->getWidth()) ||
-            y0 >= static_cast<float>(_backend->getHeight())) {
-            impl.vertices.resize(firstVertex);
-            return;
-        }
+    }
+    // Whatever lies wholly off the frame is dropped here (maps hold far more
+    // than one screen).
+    if (_backend && (x1 <= 0.f || y1 <= 0.f || x0 >= static_cast<float>(_backend->getWidth()) ||
+                     y0 >= static_cast<float>(_backend->getHeight()))) {
+        impl.vertices.resize(firstVertex);
+        return;
     }
     Command command;
     command.globalZ = globalZ;
@@ -166,9 +172,12 @@ void Renderer::addTriangles(float globalZ, Texture2D* texture, const Vertex* ver
     if (indices) {
         command.firstIndex = static_cast<uint32_t>(impl.indices.size());
         command.indexCount = static_cast<uint32_t>(indexCount);
+        std::size_t firstIndex = impl.indices.size();
+        impl.indices.resize(firstIndex + indexCount);
+        uint16_t* outIndex = impl.indices.data() + firstIndex;
         for (std::size_t i = 0; i < indexCount; ++i) {
             // An index past the vertices would read another command's data.
-            impl.indices.push_back(indices[i] < vertexCount ? indices[i] : 0);
+            outIndex[i] = indices[i] < vertexCount ? indices[i] : 0;
         }
     }
     impl.hold(texture);
