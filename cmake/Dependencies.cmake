@@ -16,3 +16,17 @@ endif()
 # The game's own libraries: contact detection and the game database.
 find_package(box2d REQUIRED)
 find_package(SQLiteCpp REQUIRED)
+# The Java host: javac and jar build the desktop host class; the JNI headers
+# serve the engine's JNI access. libjvm itself is opened at run time (by the
+# desktop launcher), so a machine without a JVM still runs the game, offline.
+# Without JAVA_HOME the JDK is the one that provides javac.
+find_package(Java 11 REQUIRED COMPONENTS Development)
+include(UseJava)
+if(NOT JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME})
+  get_filename_component(POCKO_JAVAC_REAL "${Java_JAVAC_EXECUTABLE}" REALPATH)
+  get_filename_component(POCKO_JDK_BIN "${POCKO_JAVAC_REAL}" DIRECTORY)
+  get_filename_component(JAVA_HOME "${POCKO_JDK_BIN}" DIRECTORY)
+endif()
+find_package(JNI REQUIRED COMPONENTS JVM)
+# Class files the oldest supported VM reads, whatever JDK compiles them.
+set(CMAKE_JAVA_COMPILE_FLAGS --release 11 -encoding UTF-8 -Xlint:all)

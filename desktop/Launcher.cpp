@@ -14,12 +14,14 @@
 #include <thread>
 
 #include "desktop/DemoScene.h"
+#include "desktop/JavaHost.h"
 #include "desktop/WindowInput.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/jni/JniHelper.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/RunReport.h"
@@ -229,6 +231,7 @@ bool Launcher::startUp()
         else STAGE_LOG_ERROR("pocko: cannot write the recording '%s'", _options.recordFile.c_str());
     }
 
+    startHost();
     if (stage::Application* app = stage::Application::getInstance()) {
         if (!app->applicationDidFinishLaunching()) STAGE_LOG_ERROR("pocko: the application did not start");
     } else if (stage::Scene* demo = DemoLayer::createScene()) {
@@ -237,6 +240,24 @@ bool Launcher::startUp()
         STAGE_LOG_ERROR("pocko: the demo scene could not be made");
     }
     return true;
+}
+
+void Launcher::startHost()
+{
+    if (_options.noHost) {
+        STAGE_LOG_INFO("pocko: running without the Java host (--no-host)");
+    } else {
+        JavaHostSettings settings;
+        settings.configFile = _options.hostConfigFile;
+        settings.dataDir = _dataDir;
+        std::error_code ec;
+        if (fs::is_directory(_assetsDir, ec)) settings.assetRoot = _assetsDir;
+        auto host = std::make_unique<JavaHost>();
+        if (host->start(settings)) _javaHost = std::move(host);
+    }
+    // As the phone's activity does once at launch; without a host the hook
+    // gets no environment, and the game still starts.
+    stage_app_init(_javaHost ? _javaHost->getEnv() : nullptr, _javaHost ? _javaHost->getActivity() : nullptr);
 }
 
 void Launcher::runFrames()
@@ -254,6 +275,8 @@ void Launcher::runFrames()
         std::vector<InputEvent> events = _script.takeEventsForFrame(frame);
         if (_windowInput && !pollWindow(frame, events)) break;
         for (const InputEvent& event : events) applyEvent(event);
+        // The host's answers due by this frame arrive, like input, before its update.
+        if (_javaHost) _javaHost->tick(frame);
 
         director->mainLoop();
         _lastFrame = frame;
@@ -342,6 +365,13 @@ void Launcher::shutDown()
     }
     if (_trace.is_open()) _trace.close();
     if (_record.is_open()) _record.close();
+
+    // The host goes before the scenes its answers could reach.
+    if (_javaHost) {
+        _javaHost->stop();
+        _javaHost.reset();
+        JavaHost::destroyVm();
+    }
 
     // Scenes, textures and sounds go before the back end they were made for.
     stage::Director* director = stage::Director::getInstance();

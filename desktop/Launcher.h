@@ -17,6 +17,7 @@ class View;
 
 namespace pocko {
 
+class JavaHost;
 class WindowInput;
 
 class Launcher {
@@ -44,6 +45,8 @@ public:
 
 private:
     bool startUp();
+    // The Java host (unless --no-host), then the game's start-up hook.
+    void startHost();
     void runFrames();
     void shutDown();
     // False when the window asked to close.
@@ -58,6 +61,7 @@ private:
     std::string _assetsDir;
     std::unique_ptr<stage::View> _view;
     std::unique_ptr<WindowInput> _windowInput;
+    std::unique_ptr<JavaHost> _javaHost;
     std::ofstream _trace;
     std::ofstream _record;
     uint64_t _lastFrame = 0;
