@@ -167,6 +167,18 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile)
     return nullptr;
 }
 
+ParticleSystem* ParticleSystem::createWithDictionary(const ValueMap& dictionary, const std::string& directory,
+                                                     const std::string& nameForLog)
+{
+    auto* system = new ParticleSystem();
+    if (system->initWithDictionary(dictionary, directory, nameForLog)) {
+        system->autorelease();
+        return system;
+    }
+    delete system;
+    return nullptr;
+}
+
 ParticleSystem* ParticleSystem::createWithTotalParticles(int count)
 {
     auto* system = new ParticleSystem();

@@ -82,6 +82,10 @@ public:
     // A property list found through the search paths; null (with a log line
     // naming the file) when it is missing, malformed or names no usable texture.
     static ParticleSystem* create(const std::string& plistFile);
+    // The keys of a particle list already read; relative texture names are
+    // looked up in `directory` first, then through the search paths.
+    static ParticleSystem* createWithDictionary(const ValueMap& dictionary, const std::string& directory,
+                                                const std::string& nameForLog);
     // An empty emitter for `count` particles, to be configured in code.
     static ParticleSystem* createWithTotalParticles(int count);
     ~ParticleSystem() override;
