@@ -17,7 +17,7 @@ namespace {
 
 // Larger grids are refused rather than allocated: no level comes near it, and
 // a corrupt size must not take the machine's memory.
-constexpr std::size_t MAX_LAYER_TILES = std::size_t(1) << 26;
+constexpr std::size_t MAX_LAYER_TILES = std::size_t(1) << 24;
 // Stands in the structure for a layer's data text taken out before parsing.
 constexpr char DATA_MARKER = '\x01';
 
