@@ -6,7 +6,7 @@
 // (headless runs) nothing is opened, yet every call keeps the same books:
 // effect ids, what is playing, volumes. A looping sound plays until stopped;
 // a one-shot sound ends after its length, counted in the director's frames
-// (1/60 s each), and the log names what would have played.
+// (1/60 s each), and the log names what would have played. Game thread only.
 #include <cstdint>
 #include <map>
 #include <memory>

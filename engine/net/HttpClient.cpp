@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -215,7 +216,9 @@ void HttpClient::workerLoop()
 {
     auto* multi = static_cast<CURLM*>(_multi);
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
+    auto lastOffer = std::chrono::steady_clock::now();
     while (true) {
+        bool delivered = false;
         {
             std::lock_guard<std::mutex> lock(_mutex);
             if (_stopping) break;
@@ -232,6 +235,7 @@ void HttpClient::workerLoop()
                     curl_slist_free_all(transfer->headers);
                     transfer->result->error = "cannot start the transfer";
                     _finished.push_back(std::move(transfer->result));
+                    delivered = true;
                     continue;
                 }
                 active.emplace(easy, std::move(transfer));
@@ -240,7 +244,6 @@ void HttpClient::workerLoop()
 
         int running = 0;
         curl_multi_perform(multi, &running);
-        bool delivered = false;
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
             if (message->msg != CURLMSG_DONE) continue;
@@ -259,11 +262,16 @@ void HttpClient::workerLoop()
             active.erase(it);
             delivered = true;
         }
-        {
+        // One delivery call per batch of answers; answers still waiting a
+        // while later (a frame loop that dropped its queued calls) are
+        // offered again.
+        const auto now = std::chrono::steady_clock::now();
+        if (!delivered && now - lastOffer >= std::chrono::milliseconds(WORKER_IDLE_POLL_MS)) {
             std::lock_guard<std::mutex> lock(_mutex);
-            if (!_finished.empty()) delivered = true;
+            delivered = !_finished.empty();
         }
         if (delivered) {
+            lastOffer = now;
             if (Scheduler* scheduler = _scheduler.load()) {
                 scheduler->performFunctionInMainThread([] {
                     if (s_instance) s_instance->dispatchResponses();

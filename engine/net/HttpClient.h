@@ -27,7 +27,8 @@ public:
 
     static HttpClient* getInstance();
     // Stops the worker (abandoning transfers in flight), joins it and releases
-    // every request whose answer was not handled. Call on the game thread.
+    // every request whose answer was not handled. Call on the game thread,
+    // never from inside a response callback.
     static void destroyInstance();
 
     // Retains the request (and its callback target) until its answer has been
