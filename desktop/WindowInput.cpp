@@ -5,6 +5,7 @@
 
 #include "engine/platform/View.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/ui/EditBox.h"
 
 namespace pocko {
 
@@ -60,7 +61,25 @@ bool WindowInput::translate(const SDL_Event& event, uint64_t frame, std::vector<
         return false;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        // While a text field has the focus, Backspace and Return edit it
+        // instead of reaching the game.
+        if (stage::EditBox* box = stage::EditBox::getFocused()) {
+            if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) {
+                box->handleBackspace();
+                break;
+            }
+            if (event.type == SDL_KEYDOWN && (event.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                                              event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
+                box->handleReturn();
+                break;
+            }
+        }
         translateKey(event.key, frame, out);
+        break;
+    case SDL_TEXTINPUT:
+        // Typed text goes to the focused field only (the field turns text
+        // input on and off itself).
+        if (stage::EditBox* box = stage::EditBox::getFocused()) box->handleTextInput(event.text.text);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

@@ -25,7 +25,12 @@ public:
     // recorded text reads back to exactly the value that was played.
     static constexpr float COORDINATE_STEPS_PER_POINT = 100.f;
 
-    explicit WindowInput(const stage::View* view) : _view(view) {}
+    // SDL starts with text input on; the game's text fields switch it on only
+    // while one of them has the focus.
+    explicit WindowInput(const stage::View* view) : _view(view)
+    {
+        if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
+    }
 
     // Appends the events `event` stands for (stamped with `frame`) to `out`.
     // Returns false when the event asks to close the window.
