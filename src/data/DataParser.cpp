@@ -1,0 +1,3 @@
+#include "data/DataParser.h"
+
+DataParser::~DataParser() = default;

@@ -1,0 +1,148 @@
+#include "game/EnemyConfigInfo.h"
+
+#include "game/JsonUtil.h"
+
+namespace {
+
+const char* const kEnemyConfigFile = "sync_assets/enemy.json";
+
+// What a kind without a record gets (not the same as a record's key defaults).
+const float kNoRecordSpeed = 0.0f;
+const int kNoRecordDamage = 1;
+const float kNoRecordGapSeconds = 5.0f;
+const int kNoRecordFreeze = 5;
+const int kNoRecordAttackRange = 4;
+const float kNoRecordMaxAcceleration = 1.2f;
+const float kNoRecordMinAcceleration = 0.5f;
+const float kNoRecordHp = 6.0f;
+const int kNoRecordCoinDrop = 6;
+const int kNoRecordIcecreamDrop = 2;
+const int kNoRecordGemDrop = 2;
+const float kNoRecordGemDropRate = 2.0f;
+
+EnemyConfigInfo* s_enemyConfig = nullptr;
+
+} // namespace
+
+EnemyConfigInfo::EnemyParam* EnemyConfigInfo::EnemyConfigInfoParser::parse(const rapidjson::Value& value)
+{
+    if (!JsonUtil::hasString(value, "type")) return nullptr;
+    GAME_OBJECT_TYPE_2 type = getEnemyType(JsonUtil::getString(value, "type", ""));
+    if (type == GAME_OBJECT_TYPE_2_NONE) return nullptr;
+
+    auto* param = new EnemyParam();
+    param->type = type;
+    param->speed = JsonUtil::getFloat(value, "speed", param->speed);
+    param->damage = JsonUtil::getInt(value, "damage", param->damage);
+    param->gap = JsonUtil::getFloat(value, "gap", param->gap);
+    param->freeze = JsonUtil::getInt(value, "freeze", param->freeze);
+    param->attackRange = JsonUtil::getInt(value, "attack_range", param->attackRange);
+    param->maxAcceleration = JsonUtil::getFloat(value, "max_acceleration", param->maxAcceleration);
+    param->minAcceleration = JsonUtil::getFloat(value, "min_acceleration", param->minAcceleration);
+    param->hp = JsonUtil::getInt(value, "hp", param->hp);
+    param->coinDrop = JsonUtil::getInt(value, "coin_drop", param->coinDrop);
+    param->icecreamDrop = JsonUtil::getInt(value, "icecream_drop", param->icecreamDrop);
+    param->gemDrop = JsonUtil::getInt(value, "gem_drop", param->gemDrop);
+    param->gemDropRate = JsonUtil::getFloat(value, "gem_drop_rate", param->gemDropRate);
+    return param;
+}
+
+EnemyConfigInfo* EnemyConfigInfo::getInstance()
+{
+    if (!s_enemyConfig) {
+        s_enemyConfig = new EnemyConfigInfo();
+        s_enemyConfig->load();
+    }
+    return s_enemyConfig;
+}
+
+void EnemyConfigInfo::destroyInstance()
+{
+    delete s_enemyConfig;
+    s_enemyConfig = nullptr;
+}
+
+void EnemyConfigInfo::load()
+{
+    EnemyConfigInfoParser parser;
+    // emplace keeps the first record of a kind.
+    for (auto& param : JsonUtil::read(kEnemyConfigFile, parser)) _params.emplace(param->type, *param);
+}
+
+const EnemyConfigInfo::EnemyParam* EnemyConfigInfo::getEnemyParam(GAME_OBJECT_TYPE_2 type) const
+{
+    auto it = _params.find(type);
+    return it == _params.end() ? nullptr : &it->second;
+}
+
+float EnemyConfigInfo::getSpeed(GAME_OBJECT_TYPE_2 type) const
+{
+    const EnemyParam* param = getEnemyParam(type);
+    return param ? param->speed : kNoRecordSpeed;
+}
+
+int EnemyConfigInfo::getDamagePerHit(GAME_OBJECT_TYPE_2 type) const
+{
+    const EnemyParam* param = getEnemyParam(type);
+    return param ? param->damage : kNoRecordDamage;
+}
+
+float EnemyConfigInfo::getGapBetweenTwoAttack(GAME_OBJECT_TYPE_2 type) const
+{
+    const EnemyParam* param = getEnemyParam(type);
+    return param ? param->gap : kNoRecordGapSeconds;
+}
+
+int EnemyConfigInfo::getFreezeDuration(GAME_OBJECT_TYPE_2 type) const
+{
+    const EnemyParam* param = getEnemyParam(type);
+    return param ? param->freeze : kNoRecordFreeze;
+}
+
+int EnemyConfigInfo::getAttackRange(GAME_OBJECT_TYPE_2 type) const
+{
+    const EnemyParam* param = getEnemyParam(type);
+    return param ? param->attackRange : kNoRecordAttackRange;
+}
+
+float EnemyConfigInfo::getMaxAcceleration(GAME_OBJECT_TYPE_2 type) const
+{
+    const EnemyParam* param = getEnemyParam(type);
+    return param ? param->maxAcceleration : kNoRecordMaxAcceleration;
+}
+
+float EnemyConfigInfo::getMinAcceleration(GAME_OBJECT_TYPE_2 type) const
+{
+    const EnemyParam* param = getEnemyParam(type);
+    return param ? param->minAcceleration : kNoRecordMinAcceleration;
+}
+
+float EnemyConfigInfo::getHp(GAME_OBJECT_TYPE_2 type) const
+{
+    const EnemyParam* param = getEnemyParam(type);
+    return param ? static_cast<float>(param->hp) : kNoRecordHp;
+}
+
+int EnemyConfigInfo::getCoinDrop(GAME_OBJECT_TYPE_2 type) const
+{
+    const EnemyParam* param = getEnemyParam(type);
+    return param ? param->coinDrop : kNoRecordCoinDrop;
+}
+
+int EnemyConfigInfo::getIcecreamDrop(GAME_OBJECT_TYPE_2 type) const
+{
+    const EnemyParam* param = getEnemyParam(type);
+    return param ? param->icecreamDrop : kNoRecordIcecreamDrop;
+}
+
+int EnemyConfigInfo::getGemDrop(GAME_OBJECT_TYPE_2 type) const
+{
+    const EnemyParam* param = getEnemyParam(type);
+    return param ? param->gemDrop : kNoRecordGemDrop;
+}
+
+float EnemyConfigInfo::getGemDropRate(GAME_OBJECT_TYPE_2 type) const
+{
+    const EnemyParam* param = getEnemyParam(type);
+    return param ? param->gemDropRate : kNoRecordGemDropRate;
+}

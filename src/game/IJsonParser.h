@@ -1,0 +1,12 @@
+#pragma once
+// Turns one element of a configuration file's top-level array into a record of
+// the file's own type; each configuration singleton nests one.
+#include <rapidjson/document.h>
+
+template <class Record>
+class IJsonParser {
+public:
+    virtual ~IJsonParser() = default;
+    // A newly allocated record, or null to skip the element.
+    virtual Record* parse(const rapidjson::Value& value) = 0;
+};
