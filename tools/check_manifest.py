@@ -272,7 +272,8 @@ class Checker:
                 raise ManifestError("frames entry %r: \"in\" must be \"any\" or \"each\"" % entry.get("where"))
             for variables in bindings(entry.get("each")):
                 where = expand(entry.get("where", "frames"), variables)[0]
-                self.requireFrames(expandAll(entry.get("frames", []), variables), entry["sheets"], variables, mode, where)
+                frames = expandAll(entry.get("frames", []), variables)
+                self.requireFrames(frames, entry["sheets"], variables, mode, where)
 
     # -- image files
 
@@ -284,14 +285,16 @@ class Checker:
             path = self.path(res, name)
             where = "(%s, %s)" % (why, res) if why else "(%s)" % res
             if not os.path.isfile(path):
-                self.problem("%s %s: missing%s" % (label, where, hint(os.path.basename(name), listDir(os.path.dirname(path)))))
+                nearby = listDir(os.path.dirname(path))
+                self.problem("%s %s: missing%s" % (label, where, hint(os.path.basename(name), nearby)))
                 continue
             size = pngSize(path)
             if size is None:
                 self.problem("%s %s: not a PNG image" % (label, where))
             sizes[res] = size
         if os.path.isfile(self.path(name)):
-            self.problem("%s: a copy at the tree's root would shadow the %s copies" % (label, " and ".join(self.resolutions)))
+            self.problem("%s: a copy at the tree's root would shadow the %s copies"
+                         % (label, " and ".join(self.resolutions)))
         if len(self.resolutions) == 2 and all(sizes.get(r) for r in self.resolutions):
             big, small = (sizes[r] for r in self.resolutions)
             if any(abs(b - 2 * s) > HD_SIZE_SLACK_PX for b, s in zip(big, small)):
@@ -514,9 +517,12 @@ class Checker:
             return
         for name in files:
             self.checked += 1
-            if not os.path.isfile(self.path(name)):
+            path = self.path(name)
+            if not os.path.isfile(path):
                 self.problem("data file '%s': missing%s" % (name, hint(os.path.basename(name),
-                                                                      listDir(os.path.dirname(self.path(name))))))
+                                                                      listDir(os.path.dirname(path)))))
+            elif name.endswith(".json"):
+                self.readJson(name)
         for entry in data.get("frames_named", []):
             self.checkNamedFrames(entry)
         perWorld = int(maps.get("levels_per_world", 10)) if maps else 10
@@ -531,15 +537,20 @@ class Checker:
             sheetVars = dict(variables, w=str(world))
             self.checkMap(name, maps["sheets"], sheetVars, maps.get("card"), world)
 
-    def checkNamedFrames(self, entry):
-        name = entry["file"]
+    def readJson(self, name):
         try:
             with open(self.path(name), encoding="utf-8") as f:
-                data = json.load(f)
-        except FileNotFoundError:
-            return
+                return json.load(f)
         except (OSError, ValueError) as error:
             self.problem("data file '%s': unreadable json (%s)" % (name, error))
+            return None
+
+    def checkNamedFrames(self, entry):
+        name = entry["file"]
+        if not os.path.isfile(self.path(name)):
+            return
+        data = self.readJson(name)
+        if data is None:
             return
         values = _walk(data, entry["path"].split("."))
         frames = [v for v in values if isinstance(v, str) and v]
@@ -591,7 +602,10 @@ class Checker:
         tiles = {}
         folder = os.path.dirname(path)
         for tileset in root.findall("tileset"):
-            first = int(tileset.get("firstgid", "1"))
+            first = _integer(tileset.get("firstgid", "1"))
+            if first is None:
+                self.problem(label + ": tileset with a firstgid that is no number")
+                continue
             source = tileset.get("source")
             node = tileset
             base = folder
@@ -612,7 +626,11 @@ class Checker:
                 for prop in tile.iter("property"):
                     value = prop.get("value")
                     props[prop.get("name", "")] = value if value is not None else (prop.text or "")
-                tiles[first + int(tile.get("id", "0"))] = props
+                local = _integer(tile.get("id", "0"))
+                if local is None:
+                    self.problem(label + ": tile with an id that is no number")
+                    continue
+                tiles[first + local] = props
         return tiles
 
     # -- everything
@@ -628,6 +646,13 @@ class Checker:
         self.checkSkeletons()
         self.checkParticles()
         self.checkData()
+
+
+def _integer(text):
+    try:
+        return int(text)
+    except (TypeError, ValueError):
+        return None
 
 
 def _frameSize(frame):
@@ -732,7 +757,7 @@ def main(argv=None):
     args = parser.parse_args(argv)
     try:
         checker = check(loadManifest(args.manifest), args.tree)
-    except (ManifestError, KeyError, TypeError) as error:
+    except (ManifestError, KeyError, TypeError, ValueError) as error:
         print("manifest: %s" % error, file=sys.stderr)
         return 2
     for note in checker.notes:
