@@ -173,9 +173,9 @@ class Checker:
 
     # -- sheets
 
-    def sheetNames(self, spec, variables, seen=()):
+    def sheetNames(self, listed, variables, seen=()):
         """The sheets an entry names, with "@set" references opened and variables filled in."""
-        items = [spec] if isinstance(spec, str) else list(spec)
+        items = [listed] if isinstance(listed, str) else list(listed)
         names = []
         for item in items:
             if item.startswith("@"):
@@ -243,12 +243,12 @@ class Checker:
                              % (frame, sheetName, self.resolutions[0], big[0], big[1], self.resolutions[1],
                                 small[0], small[1]))
 
-    def requireFrames(self, frames, sheetSpec, variables, mode, where):
+    def requireFrames(self, frames, listedSheets, variables, mode, where):
         """Every frame is in at least one (mode "any") or every one (mode "each") of the sheets."""
-        sheets = self.sheetNames(sheetSpec, variables)
+        sheets = self.sheetNames(listedSheets, variables)
         # Problems name the sheets as the manifest does ("@level common"), which reads shorter than the list.
         shown = ", ".join(item if item.startswith("@") else expand(item, variables)[0]
-                          for item in ([sheetSpec] if isinstance(sheetSpec, str) else sheetSpec))
+                          for item in ([listedSheets] if isinstance(listedSheets, str) else listedSheets))
         for sheetName in sheets:
             self.checkFrameSizes(sheetName)
         for res in self.resolutions:
