@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +43,12 @@ struct HostRun {
     bool hostRuns;
     std::string logged;
 };
+
+// Keeps the test names readable in CTest.
+void PrintTo(const HostRun& run, std::ostream* out)
+{
+    *out << run.name;
+}
 
 class PockoJavaHost : public ::testing::TestWithParam<HostRun> {
 protected:
