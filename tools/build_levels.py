@@ -148,8 +148,8 @@ def build(outDir, workDir, rsvg="rsvg-convert"):
 
     def scoreOf(level):
         # Read back from the written map, by the same rules the level checker uses.
-        return check_levels.attainableScore(
-            check_levels.TileMap(os.path.join(sync, "Level%d.tmx" % level.number)), enemies)
+        m = check_levels.TileMap(os.path.join(sync, "Level%d.tmx" % level.number))
+        return check_levels.attainableScore(m, enemies), check_levels.mandatoryScore(m, enemies)
 
     for rel, data in gamedata.files(levels, scoreOf).items():
         written += build_images.writeIfChanged(os.path.join(outDir, rel), json.dumps(data, indent=1) + "\n")

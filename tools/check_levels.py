@@ -565,10 +565,11 @@ class Checker:
         if e.get("world") != world:
             fault(None, None, "world.json gives level %d the world %s, not %d" % (number, e.get("world"), world))
         score = attainableScore(m, self.enemyJson)
+        floor = mandatoryScore(m, self.enemyJson)
         one, two, limit = e.get("onestar", 0), e.get("twostar", 0), e.get("time", 0)
-        if not (0 < one < two < score):
-            fault(None, None, "world.json star thresholds %s / %s do not lie below the attainable score %d in order"
-                  % (one, two, score))
+        if not (floor < one < two < score):
+            fault(None, None, "world.json star thresholds %s / %s are not in order between the score every finish "
+                              "makes (%d) and the attainable score (%d)" % (one, two, floor, score))
         if limit <= 0:
             fault(None, None, "world.json gives level %d no time limit" % number)
 
@@ -602,6 +603,17 @@ def attainableScore(m, enemyConfig=None):
         if kind in KILL_SCORES:
             score += KILL_SCORES[kind]
         elif kind in BOSSES.values():
+            score += BOSS_SCORE + COIN_SCORE * int(enemyConfig.get(kind, {}).get("coin_drop", 0))
+    return score
+
+
+def mandatoryScore(m, enemyConfig=None):
+    """The part of the score every finished run makes: a boss level's finish opens only once its
+    boss is beaten."""
+    enemyConfig = enemyConfig or {}
+    score = 0
+    for c, r, gid, kind in m.cells("Enemy"):
+        if kind in BOSSES.values():
             score += BOSS_SCORE + COIN_SCORE * int(enemyConfig.get(kind, {}).get("coin_drop", 0))
     return score
 

@@ -10,8 +10,10 @@ A level source (assets/levels/world1/Level<n>.txt) reads:
     <rows of the map, top row first>
 
 The map is the playfield between the two edge walls, which the compiler adds (a
-column of ground at each side, full height). Rows may be ragged: a row ending in
-ground or a pit is continued with it, any other with empty cells. Tile keys name tileset tiles ("coin", "tut:3"); a key without
+column of ground at each side, full height). Rows may be ragged: the floor rows
+(from the bottom up, rows ending in ground or a pit) continue with their last
+cell, any other row with empty cells; a map shorter than 20 rows gets empty rows
+on top. Tile keys name tileset tiles ("coin", "tut:3"); a key without
 its world ("q:coin3") takes the level's world ("q:2:coin3"). A key may end in
 "@Layer" to put the tile on another layer than its first one. Special keys:
 "ground" and "float" (the ground or floating-platform tile chosen from the
@@ -49,6 +51,7 @@ DEFAULT_LEGEND = {
 }
 
 GROUND_KEYS = ("ground",)
+MIN_HEIGHT_CELLS = 20
 FLOAT_KEYS = ("float",)
 
 
@@ -120,12 +123,25 @@ def floatKind(left, right):
     return "float"
 
 
+def padRows(rows, width):
+    """Ragged rows to one width: the floor carries on to the right edge (rows ending in ground,
+    from the bottom up while the row below carried on too); other rows continue empty."""
+    out = list(rows)
+    carry = True
+    for i in range(len(out) - 1, -1, -1):
+        r = out[i]
+        carry = carry and bool(r) and r[-1] in "#xXS"
+        out[i] = r.ljust(width, r[-1] if carry else " ")
+    return out
+
+
 def compileRows(tileset, number, name, rows, legend, walls=True, where="level"):
     world = (number - 1) // 10 + 1
     rows = [r.rstrip("\n") for r in rows]
     inner = max((len(r) for r in rows), default=0)
-    # A row that ends in ground carries on as ground to the right edge; others as empty cells.
-    rows = [r.ljust(inner, r[-1] if r and r[-1] in "#xXS" else " ") for r in rows]
+    # Short maps get empty sky on top, so every level is at least a standard height.
+    rows = [""] * max(0, MIN_HEIGHT_CELLS - len(rows)) + rows
+    rows = padRows(rows, inner)
     if walls:
         rows = ["#" + r + "#" for r in rows]
     height, width = len(rows), len(rows[0]) if rows else 0
@@ -290,10 +306,10 @@ def loadSegments(path=None):
             current["rows"] = []
         else:
             raise SourceError("%s: line %d: unknown word %r" % (where, i + 1, word))
-    heights = {len(s.rows) for s in segments}
-    if len(heights) > 1:
-        bad = [s.name for s in segments if len(s.rows) != len(segments[0].rows)]
-        raise SourceError("%s: segments differ in height: %s" % (where, ", ".join(bad)))
+    # Pieces share one height: short ones get empty rows on top.
+    height = max([MIN_HEIGHT_CELLS] + [len(s.rows) for s in segments])
+    for s in segments:
+        s.rows = [""] * (height - len(s.rows)) + s.rows
     return segments
 
 
@@ -350,7 +366,7 @@ def assemble(tileset, number, segments):
         for mark, kind in picks.items():
             local.setdefault(mark, "%s:Left" % kind)
         # Characters that mean different things in different segments get a private stand-in.
-        segRows = [r.ljust(seg.width) for r in seg.rows]
+        segRows = padRows(seg.rows, seg.width)
         for y in range(height):
             line = []
             for ch in segRows[y]:

@@ -142,15 +142,19 @@ def timeLimit(level):
     return int(math.ceil((3 * sprint + 60 + extra) / 10.0) * 10)
 
 
-def worldEntry(level, score):
-    return {"world": level.world, "level": level.number, "time": timeLimit(level),
-            "onestar": max(1, int(round(score * ONE_STAR_SHARE))),
-            "twostar": max(2, int(round(score * TWO_STAR_SHARE)))}
+def worldEntry(level, score, mandatory):
+    """Stars from the part of the score a run can miss: a boss must be beaten to finish, so its
+    points are the floor under both thresholds."""
+    optional = max(score - mandatory, 0)
+    one = mandatory + max(1, int(round(optional * ONE_STAR_SHARE)))
+    two = max(one + 1, mandatory + int(round(optional * TWO_STAR_SHARE)))
+    return {"world": level.world, "level": level.number, "time": timeLimit(level), "onestar": one, "twostar": two}
 
 
 def files(levels, scoreOf):
+    """scoreOf(level) -> (attainable score, the part of it every finished run scores)."""
     return {
-        "sync_assets/world.json": [worldEntry(l, scoreOf(l)) for l in levels],
+        "sync_assets/world.json": [worldEntry(l, *scoreOf(l)) for l in levels],
         "sync_assets/enemy.json": ENEMIES,
         "sync_assets/saveme.json": [{"times": i + 1, "gems": g} for i, g in enumerate(SAVE_ME_GEMS)],
         "sync_assets/json/player.json": [PLAYER],
