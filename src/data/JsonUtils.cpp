@@ -9,6 +9,7 @@
 #include "data/ShopItemPrice.h"
 #include "engine/core/Log.h"
 #include "game/JsonUtil.h"
+#include "game/LevelScore.h"
 #include "platform/JniBridge.h"
 
 using namespace stage;
@@ -207,6 +208,8 @@ bool JsonUtils::syncInfoFromServer(const rapidjson::Value& document)
             player->updatePlayerInfo();
         }
     }
+    // The level state reads the wallet again so the screens show the server's numbers.
+    LevelScore::getInstance()->syncPlayerInfo();
     return true;
 }
 
