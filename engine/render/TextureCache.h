@@ -1,6 +1,7 @@
 #pragma once
 // Loads images once and shares them: textures are keyed by their resolved
 // path (or by a caller's key) and kept until removed.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -30,10 +31,23 @@ public:
     void removeAllTextures();
     std::size_t getTextureCount() const { return _textures.size(); }
 
+    // The key of encrypted compressed texture archives, four 32-bit parts by
+    // index 0 to 3, kept for loaders of that format; other indexes are ignored.
+    void setArchiveKeyPart(int index, uint32_t part)
+    {
+        if (index >= 0 && index < 4) _archiveKey[index] = part;
+    }
+    uint32_t getArchiveKeyPart(int index) const { return index >= 0 && index < 4 ? _archiveKey[index] : 0u; }
+    // Whether compressed GPU textures carry premultiplied alpha.
+    void setCompressedTexturesPremultiplied(bool premultiplied) { _compressedPremultiplied = premultiplied; }
+    bool isCompressedTexturesPremultiplied() const { return _compressedPremultiplied; }
+
 private:
     TextureCache() = default;
     std::string resolveKey(const std::string& path) const;
     std::map<std::string, Texture2D*> _textures;
+    uint32_t _archiveKey[4] = {0u, 0u, 0u, 0u};
+    bool _compressedPremultiplied = false;
 };
 
 } // namespace stage

@@ -1,0 +1,234 @@
+#pragma once
+// The layer that holds one level. It reads the level's tile map into a grid
+// of cells, each holding the records of the objects still to be built there,
+// builds the hero, and streams objects in and out as the camera moves: only
+// the cells around the screen have live objects; everything else waits as
+// records in its cell.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Value.h"
+#include "engine/scene/Layer.h"
+#include "game/GameObjectTypes.h"
+
+class b2World;
+class b2ContactListener;
+class GameObject;
+class LevelScore;
+class Player;
+class Water;
+
+namespace stage {
+class Node;
+class TMXTiledMap;
+}
+
+// One water area of the object group "Water", in map-local points.
+struct WATER_AREA {
+    stage::Rect rectangle;
+    Water* node = nullptr;
+    bool isActive = false;
+};
+
+class SimpleMap : public stage::Layer {
+public:
+    // The window of live cells reaches one cell past the screen on the left
+    // and bottom; enemies live on further out before they are saved.
+    static constexpr float WINDOW_MARGIN_PT = 32.f;
+    static constexpr int ENEMY_WINDOW_EXTRA_COLUMNS = 7;
+    static constexpr int ENEMY_WINDOW_EXTRA_ROWS = 3;
+    // Background blocks are read only on frames wider than this.
+    static constexpr float BACKGROUND_MIN_FRAME_WIDTH_PX = 1000.f;
+    // Depths preset for the water scenery and background layers.
+    static constexpr int WATER_FAR_DEPTH = -45;
+    static constexpr int WATER_MIDDLE_DEPTH = -36;
+    static constexpr int WATER_NEAR_DEPTH = -34;
+    static constexpr int BACKGROUND_DEPTH = -46;
+    // Water object coordinates are authored at 4 pixels a point.
+    static constexpr float WATER_PIXELS_PER_POINT = 4.f;
+    // Rewound blocks look up released treasures by column * 1000 + row.
+    static constexpr int TREASURE_KEY_COLUMN_FACTOR = 1000;
+
+    // The level of the level score's current level; null when its tile map
+    // cannot be read.
+    static SimpleMap* create();
+    // Any tile map file as the level (its world and limits still come from
+    // the level score); null when the file cannot be read.
+    static SimpleMap* createWithTileMap(const std::string& tileMapPath);
+    // Whether the loader accepts a tile map file; `reason` names the file and
+    // the fault when it does not. Writes nothing to the log.
+    static bool checkTileMapFile(const std::string& path, std::string& reason);
+
+    ~SimpleMap() override;
+    bool init() override;
+
+    // "sync_assets/Level%d.tmx" for the current level, or the file given.
+    std::string getTileMapName() const;
+    // Reads the grid, random groups and water areas; false when the tile
+    // map cannot be read.
+    bool loadTileMap();
+    // The hero, the metrics and the first window; once, after the scene has
+    // added the map.
+    void loadMap();
+
+    // Cell centres and cells of points.
+    stage::Vec2 getLocalPositionForCoordinate(const CELL_COORDINATE& coordinate) const;
+    stage::Vec2 getLocalPositionForCoordinate(int row, int column) const;
+    stage::Vec2 getWorldPositionForCoordinate(const CELL_COORDINATE& coordinate) const;
+    stage::Vec2 getWorldPositionForCoordinate(int row, int column) const;
+    CELL_COORDINATE getRelativeCoordinateForLocalPosition(const stage::Vec2& position) const;
+    CELL_COORDINATE getRelativeCoordinateForWorldPosition(const stage::Vec2& position) const;
+    bool isInsideGrid(const CELL_COORDINATE& coordinate) const;
+    // The nearest cell of the grid.
+    CELL_COORDINATE clampToGrid(const CELL_COORDINATE& coordinate) const;
+    // Null outside the grid.
+    CELL* getCell(int row, int column);
+    const CELL* getCell(int row, int column) const;
+
+    // Streaming.
+    void computeVisibleIndex(int& minColumn, int& maxColumn, int& maxRow, int& minRow) const;
+    void prepareVisibleAreaFirstTime();
+    void updateVisibleTerrainArea();
+    void removeGameObjectFromVisibleAreav2();
+    void prepareGameObjectOnMap(CELL* cell);
+    // The two callbacks every object the map builds receives.
+    void saveInstance(stage::Node* node);
+    void removeInstance(stage::Node* node);
+    // Puts back every cell from `column` rightward as it was first
+    // populated (the revival at a checkpoint).
+    void rewindFromColumn(int column);
+    // Frees the level: cells, records, bodies, the physics world, the score.
+    void cleanMap();
+
+    // Moves the map so the hero stands at the camera anchor, within the map.
+    void centerPlayerInMap();
+
+    const stage::Vec2& getPlayerStartPosition() const { return _playerStartPosition; }
+    const stage::Vec2& getLevelCompletePosition() const { return _levelCompletePosition; }
+    const stage::Rect& getFinishRect() const { return _finishRect; }
+    Player* getPlayer() const { return _player; }
+    b2World* getWorld() const { return _world.get(); }
+    int getColumns() const { return _columns; }
+    int getRows() const { return _rows; }
+    int getLastRow() const { return _lastRow; }
+    float getMapWidth() const { return _mapWidth; }
+    float getMapHeight() const { return _mapHeight; }
+    // Minimum column, maximum column, maximum row, minimum row.
+    void getVisibleWindow(int& minColumn, int& maxColumn, int& maxRow, int& minRow) const;
+    const std::vector<WATER_AREA>& getWaterAreas() const { return _waterAreas; }
+    const std::vector<TUTORIAL_POINT>& getTutorialPoints() const { return _tutorialPoints; }
+    const std::vector<CELL>& getSnapshots() const { return _snapshots; }
+    GameObject* getFinishObject() const { return _finishObject; }
+    bool getBossDied() const { return _bossDied; }
+    void setBossDied(bool died) { _bossDied = died; }
+    const CELL_COORDINATE& getCheckpoint() const { return _checkpoint; }
+    void setCheckpoint(const CELL_COORDINATE& cell) { _checkpoint = cell; }
+    std::map<int, GAME_OBJECT_TYPE_2>& getReleasedTreasures() { return _releasedTreasures; }
+    std::vector<CELL*>& getLockCells() { return _lockCells; }
+
+    const std::vector<GameObject*>& getProjectiles() const { return _projectiles; }
+    const std::vector<GameObject*>& getBonuses() const { return _bonuses; }
+    const std::vector<GameObject*>& getEnemies() const { return _enemies; }
+    const std::vector<GameObject*>& getGhostRocks() const { return _ghostRocks; }
+    const std::vector<GameObject*>& getMovingTraps() const { return _movingTraps; }
+    const std::vector<GameObject*>& getTraps() const { return _traps; }
+    const std::vector<GameObject*>& getWaterEnvironments() const { return _waterEnvironments; }
+
+    // Counts by kind: the live objects on the map, and the records still
+    // waiting in cells.
+    std::map<int, int> countLiveObjects() const;
+    std::map<int, int> countPendingRecords() const;
+    // State file sections: "level", "hero" (null without a hero) and "score".
+    std::string getLevelStateJson() const;
+    std::string getHeroStateJson() const;
+    static std::string getScoreStateJson();
+
+protected:
+    SimpleMap();
+
+private:
+    // A column of cells, row 0 at the bottom.
+    using Column = std::vector<CELL>;
+
+    void readCell(stage::TMXTiledMap* map, CELL& cell, int x, int y);
+    // Runs one layer's parser on the tile at (x, y) into a record; false when
+    // the tile means nothing.
+    bool readRecord(stage::TMXTiledMap* map, const char* layer, int x, int y, int presetIntValue,
+                    void (*parser)(const stage::ValueMap&, TILE_MAP_DATA&), TILE_MAP_DATA& record);
+    void readTerrainLayer(stage::TMXTiledMap* map, const char* layer, CELL& cell, int x, int y, bool solid,
+                          int presetIntValue, bool forceRockWater);
+    void drawRandomGroups();
+    void readWaterAreas(stage::TMXTiledMap* map);
+    void updateWaterAreas(const stage::Vec2& windowOrigin);
+    void saveCell(CELL& cell);
+    // Files a built object in its lists and slots; gives it the callbacks.
+    void fileObject(GameObject* object, CELL& cell);
+    // Drops every pointer the map keeps to the object.
+    void forgetObject(GameObject* object);
+    void saveObjectsOutside(std::vector<GameObject*>& list, int minColumn, int maxColumn, int maxRow, int minRow);
+    void createHero();
+    void clearAllBodies();
+
+    std::string _tileMapFile;
+    std::vector<Column> _grid;
+    std::vector<GameObject*> _projectiles;
+    std::vector<GameObject*> _bonuses;
+    std::vector<GameObject*> _enemies;
+    std::vector<GameObject*> _ghostRocks;
+    std::vector<GameObject*> _movingTraps;
+    std::vector<GameObject*> _traps;
+    std::vector<GameObject*> _waterEnvironments;
+    std::vector<GameObject*> _killList;
+    stage::Vec2 _playerStartPosition;
+    stage::Vec2 _levelCompletePosition;
+    bool _hasStartPosition = false;
+    bool _hasCompletePosition = false;
+    Player* _player = nullptr;
+    bool _bossDied = false;
+    GameObject* _finishObject = nullptr;
+    float _anchorX = 0.f;
+    float _anchorY = 0.f;
+    float _topThreshold = 0.f;
+    float _bottomThreshold = 0.f;
+    float _mapWidth = 0.f;
+    float _mapHeight = 0.f;
+    int _columns = 0;
+    int _rows = 0;
+    int _lastRow = -1;
+    float _heroHalfWidth = 0.f;
+    float _topLimit = 0.f;
+    float _minMapX = 0.f;
+    float _minMapY = 0.f;
+    float _cameraGroundY = 0.f;
+    float _rightMargin = 0.f;
+    float _topMargin = 0.f;
+    int _minColumn = 0;
+    int _maxColumn = 0;
+    int _maxRow = 0;
+    int _minRow = 0;
+    stage::Size _windowSize;
+    stage::Vec2 _windowOrigin;
+    bool _cameraFollowing = false;
+    stage::Vec2 _deltaMove;
+    LevelScore* _levelScore = nullptr;
+    bool _fallenIntoPit = false;
+    bool _pitDeath = false;
+    int _webTaps = 0;
+    std::unique_ptr<b2World> _world;
+    std::unique_ptr<b2ContactListener> _contactListener;
+    stage::Rect _finishRect;
+    std::vector<TUTORIAL_POINT> _tutorialPoints;
+    std::vector<CELL> _snapshots;
+    std::vector<CELL*> _enemyCells;
+    std::vector<CELL*> _lockCells;
+    std::map<int, GAME_OBJECT_TYPE_2> _releasedTreasures;
+    stage::Node* _revivalNode = nullptr;
+    CELL_COORDINATE _checkpoint{0, 0};
+    int _shownTutorial = 0;
+    std::map<int, std::vector<TILE_MAP_DATA>> _randomGroups;
+    std::vector<WATER_AREA> _waterAreas;
+    stage::Size _visibleSize;
+    bool _mapLoaded = false;
+};
