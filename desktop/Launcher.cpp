@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/AppDelegate.h"
 #include "desktop/DemoScene.h"
 #include "desktop/JavaHost.h"
 #include "desktop/WindowInput.h"
@@ -30,6 +31,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "game/SimpleMap.h"
+#include "platform/AppInit.h"
 
 namespace pocko {
 
@@ -123,6 +126,16 @@ bool Launcher::prepare(std::string& error)
     _options.dataDir = _dataDir;
     _options.assetsDir = _assetsDir;
     if (_options.hostConfigFile.empty()) _options.hostConfigFile = (fs::path(_dataDir) / HOST_CONFIG_NAME).string();
+    if (!_options.mapFile.empty()) {
+        // A map the level loader refuses ends the run here, before anything
+        // is written.
+        _options.mapFile = absolutePath(_options.mapFile);
+        std::string reason;
+        if (!SimpleMap::checkTileMapFile(_options.mapFile, reason)) {
+            error = "--map: " + reason;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -231,6 +244,16 @@ bool Launcher::startUp()
         else STAGE_LOG_ERROR("pocko: cannot write the recording '%s'", _options.recordFile.c_str());
     }
 
+    // The game's delegate, made by the start-up hook; the engine demo stays
+    // its first scene until the game has its own.
+    const int startLevel = _options.level;
+    const std::string startMap = _options.mapFile;
+    setApplicationDelegateFactory([startLevel, startMap]() -> stage::Application* {
+        auto* app = new AppDelegate();
+        app->setFirstSceneFactory([] { return DemoLayer::createScene(); });
+        app->setStartLevel(startLevel, startMap);
+        return app;
+    });
     startHost();
     if (stage::Application* app = stage::Application::getInstance()) {
         if (!app->applicationDidFinishLaunching()) STAGE_LOG_ERROR("pocko: the application did not start");

@@ -1,0 +1,212 @@
+#include "app/AppDelegate.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <filesystem>
+
+#include "data/ConfigInfo.h"
+#include "data/DatabaseManager.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/RunReport.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/platform/View.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "game/LevelTestScene.h"
+
+#ifndef POCKO_TEXTURE_KEY_0
+#define POCKO_TEXTURE_KEY_0 0u
+#endif
+#ifndef POCKO_TEXTURE_KEY_1
+#define POCKO_TEXTURE_KEY_1 0u
+#endif
+#ifndef POCKO_TEXTURE_KEY_2
+#define POCKO_TEXTURE_KEY_2 0u
+#endif
+#ifndef POCKO_TEXTURE_KEY_3
+#define POCKO_TEXTURE_KEY_3 0u
+#endif
+
+using namespace stage;
+
+namespace {
+
+const char* const FONT_FOLDER = "font_ttf";
+const uint32_t TEXTURE_KEY[4] = {POCKO_TEXTURE_KEY_0, POCKO_TEXTURE_KEY_1, POCKO_TEXTURE_KEY_2,
+                                 POCKO_TEXTURE_KEY_3};
+
+bool settingOn(bool (ConfigInfo::*getter)() const)
+{
+    ConfigInfo* config = ConfigInfo::getInstance();
+    return config && (config->*getter)();
+}
+
+// The search paths as the state file shows them: relative to the asset tree
+// ("" is its root); anything outside it is named by its role.
+std::string searchPathsJson()
+{
+    namespace fs = std::filesystem;
+    FileUtils* files = FileUtils::getInstance();
+    const fs::path root = fs::path(files->getDefaultResourceRootPath()).lexically_normal();
+    const fs::path writable = fs::path(files->getWritablePath()).lexically_normal();
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
+    out.StartArray();
+    for (const std::string& entry : files->getSearchPaths()) {
+        const fs::path path = fs::path(entry).lexically_normal();
+        std::string shown;
+        if (path == writable) {
+            shown = "<writable>";
+        } else {
+            const fs::path relative = path.lexically_relative(root);
+            if (relative.empty() || relative.native().starts_with("..")) shown = "<outside>";
+            else shown = relative == "." ? std::string() : relative.generic_string();
+        }
+        out.String(shown.c_str());
+    }
+    out.EndArray();
+    return buffer.GetString();
+}
+
+} // namespace
+
+AppDelegate::Resolution AppDelegate::chooseResolution(float frameWidthPx, int maxTextureSizePx, int dpi)
+{
+    if (frameWidthPx > HD_MIN_FRAME_WIDTH_PX && maxTextureSizePx > HD_MIN_MAX_TEXTURE_PX && dpi > HD_MIN_DPI)
+        return {2.f, "hd"};
+    return {1.f, "sd"};
+}
+
+uint32_t AppDelegate::getTextureKeyPart(int index)
+{
+    return index >= 0 && index < 4 ? TEXTURE_KEY[index] : 0u;
+}
+
+AppDelegate::AppDelegate()
+{
+    // The preference store exists before anything reads a setting.
+    UserDefault::getInstance();
+}
+
+AppDelegate::~AppDelegate()
+{
+    Director* director = Director::getInstance();
+    if (_ownView && director->getView() == _ownView.get()) director->setView(nullptr);
+}
+
+void AppDelegate::setStartLevel(int level, const std::string& tileMapPath)
+{
+    _startLevel = level;
+    _startTileMap = tileMapPath;
+}
+
+bool AppDelegate::applicationDidFinishLaunching()
+{
+    Director* director = Director::getInstance();
+    if (!director->getView()) {
+        _ownView = std::make_unique<View>(
+            createHeadlessBackend(FALLBACK_FRAME_WIDTH_PX, FALLBACK_FRAME_HEIGHT_PX),
+            Size(static_cast<float>(FALLBACK_FRAME_WIDTH_PX), static_cast<float>(FALLBACK_FRAME_HEIGHT_PX)),
+            FALLBACK_DPI, FALLBACK_MAX_TEXTURE_PX);
+        director->setView(_ownView.get());
+    }
+    View* view = director->getView();
+    view->setDesignResolutionSize(DESIGN_WIDTH_PT, DESIGN_HEIGHT_PT, ResolutionPolicy::FIXED_WIDTH);
+    director->setAnimationInterval(FRAME_SECONDS);
+
+    const Resolution resolution =
+        chooseResolution(view->getFrameSize().width, view->getMaxTextureSize(), view->getDPI());
+    director->setContentScaleFactor(resolution.contentScale);
+    configureSearchPaths(resolution);
+
+    TextureCache* textures = TextureCache::getInstance();
+    for (int i = 0; i < 4; ++i) textures->setArchiveKeyPart(i, TEXTURE_KEY[i]);
+    textures->setCompressedTexturesPremultiplied(true);
+
+    DatabaseManager::getInstance()->prepareDatabase();
+
+    // The engine draws in 2-D only; the depth test stays off.
+    director->setDepthTest(false);
+
+    const float scale = resolution.contentScale;
+    RunReport::setSection("content_scale", [scale] { return RunReport::formatNumber(scale); });
+    RunReport::setSection("search_paths", [] { return searchPathsJson(); });
+
+    if (_startLevel > 0 || !_startTileMap.empty()) {
+        if (openLevel(_startLevel > 0 ? _startLevel : 1, _startTileMap)) return true;
+    }
+    runFirstScene();
+    return true;
+}
+
+void AppDelegate::configureSearchPaths(const Resolution& resolution)
+{
+    FileUtils* files = FileUtils::getInstance();
+    files->addSearchPath(resolution.folder);
+    files->addSearchPath(FONT_FOLDER);
+}
+
+void AppDelegate::runFirstScene()
+{
+    Director* director = Director::getInstance();
+    Scene* scene = _firstScene ? _firstScene() : nullptr;
+    if (!scene) {
+        STAGE_LOG_ERROR("AppDelegate: no first scene could be made");
+        return;
+    }
+    if (director->getRunningScene()) director->replaceScene(scene);
+    else director->runWithScene(scene);
+}
+
+bool AppDelegate::openLevel(int level, const std::string& tileMapPath)
+{
+    Scene* scene = LevelTestScene::createScene(level, tileMapPath);
+    if (!scene) {
+        STAGE_LOG_ERROR("AppDelegate: level %d could not be loaded from '%s'; back to the first scene", level,
+                        tileMapPath.empty() ? "the shipped levels" : tileMapPath.c_str());
+        runFirstScene();
+        return false;
+    }
+    Director* director = Director::getInstance();
+    if (director->getRunningScene()) director->replaceScene(scene);
+    else director->runWithScene(scene);
+    return true;
+}
+
+void AppDelegate::pauseAudio()
+{
+    if (settingOn(&ConfigInfo::getTurnOnMusic)) AudioEngine::getInstance()->pauseBackgroundMusic();
+    if (settingOn(&ConfigInfo::getTurnOnSound)) AudioEngine::getInstance()->stopAllEffects();
+}
+
+void AppDelegate::applicationDidEnterBackground()
+{
+    Director* director = Director::getInstance();
+    director->stopAnimation();
+    director->pause();
+    pauseAudio();
+}
+
+void AppDelegate::applicationWillEnterForeground()
+{
+    Director* director = Director::getInstance();
+    director->stopAnimation();
+    director->resume();
+    director->startAnimation();
+    if (settingOn(&ConfigInfo::getTurnOnMusic)) AudioEngine::getInstance()->resumeBackgroundMusic();
+}
+
+void AppDelegate::applicationWillResignActive()
+{
+    pauseAudio();
+}
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    if (settingOn(&ConfigInfo::getTurnOnMusic)) AudioEngine::getInstance()->resumeBackgroundMusic();
+}
