@@ -132,6 +132,21 @@ class LevelMaps(unittest.TestCase):
                     return t.replace(",%d," % GIDS["rock:1:fill"], ",1000,", 1)
                 self.assertFault(self.faults(GOOD, edit=edit), words)
 
+    def test_frames_and_tutorial_cards_must_exist_in_the_tree(self):
+        import plistlib
+        os.makedirs(os.path.join(self.dir, "sd", "tut"))
+        with open(os.path.join(self.dir, "sd", "tut", "tut2.png"), "wb") as f:
+            f.write(b"")
+        frames = {"w1_ground_%s.png" % k: {} for k in TILESET.GROUND_KINDS}
+        with open(os.path.join(self.dir, "sd", "World1.plist"), "wb") as f:
+            plistlib.dump({"frames": frames}, f)
+        rows = [GOOD[0], GOOD[1].replace("oo", "TR", 1)] + GOOD[2:]
+        legend = {"T": "tut:1", "R": "tut:2"}
+        self.assertEqual([f for f in self.faults(rows, legend=legend) if "tut" in f],
+                         ["Level1.tmx: cell (column 8, row 3): tutorial card tut/tut1.png does not exist"])
+        faults = self.faults([GOOD[0], GOOD[1].replace("oo", "SS")] + GOOD[2:])
+        self.assertFault(faults, "frame w1_block.png is in no sheet")
+
     def test_random_group_members_share_one_seed(self):
         key = "q:1:rand1"
         other = TILESET.Tile("odd", "TreasureRock", [p if p[0] != "Seed" else ("Seed", "int", 3)
