@@ -4,7 +4,9 @@
     check_levels.py ASSET_DIR [LevelN.tmx ...]
 
 ASSET_DIR is the packaged tree (its sync_assets/ holds the maps). Without map
-names every Level1.tmx ... Level50.tmx is checked. Each fault is printed as
+names every Level1.tmx ... Level50.tmx is checked, and the data files beside
+them (enemy.json, saveme.json, json/player.json, json/map_level.json,
+json/shop.json) too. Each fault is printed as
 "<map>: cell (column c, row r): <rule>" with game rows counted from the bottom;
 the exit status is 1 when any map has a fault. Besides the layer, property and
 placement rules, a walk-and-jump search from the start must reach the finish
@@ -624,6 +626,91 @@ def contentScore(treasure, amount):
     return KILL_SCORES.get(treasure, 0)
 
 
+def _frames(assetDir, *sheets):
+    names = set()
+    for sheet in sheets:
+        path = os.path.join(assetDir, "sd", sheet)
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                names |= set(plistlib.load(f).get("frames", {}))
+    return names
+
+
+def dataFaults(assetDir):
+    """The gameplay data files beside the maps: complete, in order, naming frames that exist."""
+    sync = os.path.join(assetDir, "sync_assets")
+    out = []
+
+    def load(rel):
+        try:
+            with open(os.path.join(sync, rel)) as f:
+                return json.load(f)
+        except (OSError, ValueError) as e:
+            out.append("%s: cannot be read (%s)" % (rel, e))
+            return None
+
+    enemies = load("enemy.json")
+    if enemies is not None:
+        kinds = [e.get("type") for e in enemies]
+        for kind in sorted(ENEMY_KINDS - set(kinds)):
+            out.append("enemy.json: no record for %s (it would stand still)" % kind)
+        for e in enemies:
+            if e.get("type") in BOSSES.values() and not 0 <= e.get("gem_drop_rate", 200) <= 1:
+                out.append("enemy.json: %s gem_drop_rate %s is the chance of no gem and must lie in 0..1"
+                           % (e["type"], e.get("gem_drop_rate")))
+    saveMe = load("saveme.json")
+    if saveMe is not None:
+        prices = [e.get("gems", 0) for e in sorted(saveMe, key=lambda e: e.get("times", 0))]
+        if not prices or any(b <= a for a, b in zip(prices, prices[1:])) or prices[0] < 1:
+            out.append("saveme.json: continue prices %s do not rise from at least 1" % prices)
+    player = load("json/player.json")
+    if player is not None and (not isinstance(player, list) or not player or player[-1].get("life", 0) < 1):
+        out.append("json/player.json: the last object must give a new player at least one life")
+    world = load("world.json")
+    if world is not None and sorted(e.get("level") for e in world) != list(range(1, 51)):
+        out.append("world.json: needs exactly one entry for each level 1 to 50")
+    mapLevel = load("json/map_level.json")
+    icons = _frames(assetDir, "level1.plist", "level2.plist")
+    if mapLevel is not None:
+        worlds = mapLevel.get("worlds", [])
+        if [w.get("id") for w in worlds] != [1, 2, 3, 4, 5]:
+            out.append("json/map_level.json: worlds must be 1 to 5 in order")
+        ids = [l.get("id") for w in worlds for l in w.get("levels", [])]
+        if ids != list(range(1, 51)):
+            out.append("json/map_level.json: level ids must run 1 to 50 in file order")
+        for w in worlds:
+            for key in ("world_icon", "level_icon"):
+                if icons and w.get(key) not in icons:
+                    out.append("json/map_level.json: world %s %s %s is no frame of level1/level2.plist"
+                               % (w.get("id"), key, w.get(key)))
+            for l in w.get("levels", []):
+                if not 0 <= l.get("x", -1) <= w.get("width_content", 0) or l.get("y", 999) + 90 > SCREEN_H_POINTS:
+                    out.append("json/map_level.json: level %s icon (%s, %s) leaves its world's stretch or the screen"
+                               % (l.get("id"), l.get("x"), l.get("y")))
+            if "decorations" not in w:
+                out.append("json/map_level.json: world %s has no decorations key" % w.get("id"))
+    shop = load("json/shop.json")
+    packs = _frames(assetDir, "shop.plist")
+    if shop is not None:
+        cats = {c.get("tag"): c for c in shop.get("categories", [])}
+        for tag in ("bullet", "life", "booster", "coin"):
+            if tag not in cats:
+                out.append("json/shop.json: no %r category for the shop's button" % tag)
+        for c in shop.get("categories", []):
+            for item in c.get("items", []):
+                if packs and item.get("icon") not in packs:
+                    out.append("json/shop.json: pack %r icon %s is no frame of shop.plist"
+                               % (item.get("name"), item.get("icon")))
+        if not any(i.get("tag") == "mox_gem" and i.get("money_price", 0) > 0 for i in cats.get("coin", {}).get("items", [])):
+            out.append("json/shop.json: the 'coin' category offers no gem pack for money")
+        play = [i for i in cats.get("mox_coin", {}).get("items", []) if i.get("tag") == "mox_gem"]
+        need = max([15] + [e.get("gems", 0) for e in saveMe or []])
+        if not play or play[0].get("quantity", 0) < need:
+            out.append("json/shop.json: the in-game gem pack (first mox_gem of the 'mox_coin' category) must give "
+                       "at least %d gems, the dearest continue or skip" % need)
+    return out
+
+
 def main(argv):
     if not argv:
         print(__doc__.strip())
@@ -654,6 +741,11 @@ def main(argv):
         for f in faults:
             print(f)
         bad += bool(faults)
+    if not argv[1:]:
+        data = dataFaults(assetDir)
+        for f in data:
+            print(f)
+        bad += bool(data)
     print("%d maps checked, %d with faults" % (len(names), bad))
     return 1 if bad else 0
 

@@ -14,6 +14,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
+sys.path.insert(0, os.path.join(ROOT, "assets", "levels"))
 
 import build_levels  # noqa: E402
 import check_levels  # noqa: E402
@@ -191,6 +192,44 @@ class LevelMaps(unittest.TestCase):
                 bad = [dict(ok[0], **entry)]
                 self.assertFault(self.faults(GOOD, worldJson=bad), words)
         self.assertFault(self.faults(GOOD, worldJson=[]), "no entry")
+
+
+class DataFiles(unittest.TestCase):
+    def setUp(self):
+        import gamedata
+        self.dir = tempfile.mkdtemp(prefix="leveldata_")
+        levels = [levelsource.Level(n, "", 30, 20) for n in range(1, 51)]
+        self.files = gamedata.files(levels, lambda level: (100, 0))
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def faults(self, change=None):
+        files = json.loads(json.dumps(self.files))
+        if change:
+            change(files)
+        for rel, data in files.items():
+            path = os.path.join(self.dir, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                json.dump(data, f)
+        return check_levels.dataFaults(self.dir)
+
+    def test_shipped_values_pass_and_each_fault_is_named(self):
+        self.assertEqual(self.faults(), [])
+        shop, saveme = "sync_assets/json/shop.json", "sync_assets/saveme.json"
+        cases = [
+            ("creature without a record", lambda f: f["sync_assets/enemy.json"].pop(0), "no record for Bug"),
+            ("continues that do not rise", lambda f: f[saveme].__setitem__(1, {"times": 2, "gems": 5}), "do not rise"),
+            ("no in-game gem pack", lambda f: f[shop]["categories"].pop(), "in-game gem pack"),
+            ("shop button without category", lambda f: f[shop]["categories"].pop(0), "'bullet'"),
+            ("levels out of order", lambda f: f["sync_assets/json/map_level.json"]["worlds"].reverse(), "1 to 5"),
+            ("missing level", lambda f: f["sync_assets/world.json"].pop(), "each level 1 to 50"),
+        ]
+        for name, change, words in cases:
+            with self.subTest(name):
+                faults = self.faults(change)
+                self.assertTrue(any(words in x for x in faults), faults)
 
 
 class LevelCompiler(unittest.TestCase):
