@@ -17,15 +17,18 @@ TEXTURES = {
                   '<stop offset="1" stop-color="#ffffff" stop-opacity="0"/></radialGradient></defs>'),
 }
 
+# The emitter's rate is maxParticles / particleLifespan, so a burst that
+# shows all its particles lasts about one lifespan.
+
 # Blend factors (GL numbers): source alpha, one minus source alpha, one.
 SRC_ALPHA, ONE_MINUS_SRC_ALPHA, ONE = 770, 771, 1
 
 EMITTERS = {
     "dan.plist": dict(
-        textureFileName="dan.png", emitterType=0, maxParticles=24, duration=0.12,
+        textureFileName="dan.png", emitterType=0, maxParticles=24, duration=0.3,
         angle=90.0, angleVariance=80.0, speed=120.0, speedVariance=50.0, gravityx=0.0, gravityy=-320.0,
         radialAcceleration=0.0, radialAccelVariance=0.0, tangentialAcceleration=0.0, tangentialAccelVariance=0.0,
-        particleLifespan=0.45, particleLifespanVariance=0.15,
+        particleLifespan=0.3, particleLifespanVariance=0.1,
         startColor=(1.0, 0.62, 0.78, 1.0), startColorVariance=(0.0, 0.2, 0.15, 0.0),
         finishColor=(1.0, 0.95, 0.85, 0.0), finishColorVariance=(0.0, 0.0, 0.0, 0.0),
         startParticleSize=12.0, startParticleSizeVariance=5.0, finishParticleSize=4.0,
@@ -33,9 +36,9 @@ EMITTERS = {
         rotationStart=0.0, rotationStartVariance=0.0, rotationEnd=0.0, rotationEndVariance=0.0,
         blendFuncSource=SRC_ALPHA, blendFuncDestination=ONE_MINUS_SRC_ALPHA),
     "stars.plist": dict(
-        textureFileName="stars.png", emitterType=1, maxParticles=16, duration=0.1,
+        textureFileName="stars.png", emitterType=1, maxParticles=16, duration=0.3,
         angle=90.0, angleVariance=180.0, speed=0.0, speedVariance=0.0, gravityx=0.0, gravityy=0.0,
-        particleLifespan=0.5, particleLifespanVariance=0.12,
+        particleLifespan=0.3, particleLifespanVariance=0.08,
         # Radial emitters move each particle from maxRadius (its start) to minRadius (its end): the
         # twinkles are born near the coin and fly out.
         maxRadius=6.0, maxRadiusVariance=2.0, minRadius=40.0, minRadiusVariance=8.0,
