@@ -2,6 +2,8 @@
 // packaged sheets and skeletons of the content pack.
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -15,7 +17,11 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/ui/Label.h"
 #include "game/GameObject.h"
+#include "objects/bonus/BaseBonus.h"
+#include "objects/bonus/BonusCoin.h"
 #include "objects/terrain/BaseTerrain.h"
 #include "objects/terrain/Depth.h"
 #include "objects/terrain/Rock.h"
@@ -130,6 +136,13 @@ TEST(ObjectParsers, FillTheRecordFromTheTileProperties)
          true},
         {"misspelt terrain", &BaseTerrain::parse, props({{"ObjectType", Value("Rok")}, {"ImageIndex", Value("x.png")}}),
          GAME_OBJECT_TYPE_2_NONE, "", 0, true},
+        {"coin", &BaseBonus::parse, props({{"ObjectType", Value("Coin")}}), GAME_OBJECT_TYPE_2_COIN, "", 0, true},
+        {"ice cream", &BaseBonus::parse, props({{"ObjectType", Value("Kem")}}), GAME_OBJECT_TYPE_2_KEM, "", 0, true},
+        {"gem", &BaseBonus::parse, props({{"ObjectType", Value("Gem")}}), GAME_OBJECT_TYPE_2_GEM, "", 0, true},
+        {"life", &BaseBonus::parse, props({{"ObjectType", Value("Life")}}), GAME_OBJECT_TYPE_2_LIFE, "", 0, true},
+        {"heart", &BaseBonus::parse, props({{"ObjectType", Value("Blood")}}), GAME_OBJECT_TYPE_2_BLOOD, "", 0, true},
+        {"misspelt bonus", &BaseBonus::parse, props({{"ObjectType", Value("coin")}}), GAME_OBJECT_TYPE_2_NONE, "", 0,
+         true},
         {"no object type", &BaseTerrain::parse, props({{"ImageIndex", Value("x.png")}}), GAME_OBJECT_TYPE_2_NONE, "", 0,
          true},
     };
@@ -407,6 +420,219 @@ TEST_F(ObjectsTest, PitReportsALandingAndOtherTerrainStaysSilent)
         terrain->collideAtRight(&receiver, callfuncN_selector(Receiver::take));
     }
     EXPECT_EQ(receiver.received.size(), 1u);
+}
+
+// ---------------------------------------------------------------- collectibles
+
+TEST_F(ObjectsTest, BonusRecordsKeepPositionAndAmount)
+{
+    for (GAME_OBJECT_TYPE_2 type : {GAME_OBJECT_TYPE_2_COIN, GAME_OBJECT_TYPE_2_KEM, GAME_OBJECT_TYPE_2_GEM,
+                                    GAME_OBJECT_TYPE_2_LIFE, GAME_OBJECT_TYPE_2_BLOOD}) {
+        SCOPED_TRACE(type);
+        // A map bonus has no amount: it is worth 1.
+        TILE_MAP_DATA placed = recordOf(type);
+        auto* bonus = dynamic_cast<BaseBonus*>(BaseBonus::create(placed));
+        ASSERT_NE(bonus, nullptr);
+        EXPECT_EQ(bonus->getAmount(), 1);
+        EXPECT_EQ(bonus->getInitCoordinate(), CELL_COORDINATE(3, 5));
+        EXPECT_EQ(bonus->getMoveDirection(), MOVE_DIRECTION_LEFT);
+        bonus->setAmount(5);
+        bonus->setPosition(Vec2(100.f, 120.f));
+        TILE_MAP_DATA saved;
+        bonus->serializedInstanceData(saved);
+        EXPECT_EQ(saved.type, type);
+        EXPECT_EQ(saved.position, Vec2(100.f, 120.f));
+        EXPECT_EQ(saved.intValue, 5);
+        auto* rebuilt = dynamic_cast<BaseBonus*>(BaseBonus::create(saved));
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_EQ(rebuilt->getObjectType(), type);
+        EXPECT_EQ(rebuilt->getAmount(), 5);
+        EXPECT_EQ(rebuilt->getPosition(), Vec2(100.f, 120.f));
+    }
+    TILE_MAP_DATA negative = recordOf(GAME_OBJECT_TYPE_2_COIN, "", -3);
+    EXPECT_EQ(dynamic_cast<BaseBonus*>(BaseBonus::create(negative))->getAmount(), 1);
+
+    // The star leaves nothing behind; other kinds are not bonuses.
+    TILE_MAP_DATA star = recordOf(GAME_OBJECT_TYPE_2_STAR);
+    GameObject* built = BaseBonus::create(star);
+    ASSERT_NE(built, nullptr);
+    TILE_MAP_DATA none;
+    built->serializedInstanceData(none);
+    EXPECT_EQ(none.type, GAME_OBJECT_TYPE_2_NONE);
+    TILE_MAP_DATA rock = recordOf(GAME_OBJECT_TYPE_2_ROCK, "w1_block.png");
+    EXPECT_EQ(BaseBonus::create(rock), nullptr);
+
+    SpriteFrameCache::getInstance()->removeSpriteFrames();
+    TILE_MAP_DATA coin = recordOf(GAME_OBJECT_TYPE_2_COIN);
+    EXPECT_EQ(BaseBonus::create(coin), nullptr);
+}
+
+TEST_F(ObjectsTest, CoinsSpinInStepOneFrameEverySevenGameFrames)
+{
+    BaseBonus::resetCoinAnimation();
+    TILE_MAP_DATA record = recordOf(GAME_OBJECT_TYPE_2_COIN);
+    auto* early = dynamic_cast<BonusCoin*>(BaseBonus::create(record));
+    ASSERT_NE(early, nullptr);
+    std::vector<GameObject*> bonuses = {early};
+    TILE_MAP_DATA gemRecord = recordOf(GAME_OBJECT_TYPE_2_GEM);
+    bonuses.push_back(BaseBonus::create(gemRecord));
+    for (int i = 0; i < 6; ++i) BaseBonus::updateFrame(bonuses);
+    EXPECT_EQ(early->getFrame(), 0);
+    BaseBonus::updateFrame(bonuses);
+    EXPECT_EQ(early->getFrame(), 1);
+    EXPECT_EQ(BaseBonus::getCurrentCoinFrame(), 1);
+
+    // A coin built later starts on the shared frame and then keeps step.
+    auto* late = dynamic_cast<BonusCoin*>(BaseBonus::create(record));
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->getFrame(), 1);
+    EXPECT_EQ(late->getSpriteFrame(), SpriteFrameCache::getInstance()->getSpriteFrameByName("Coin_2.png"));
+    bonuses.push_back(late);
+    for (int i = 0; i < 7 * 6; ++i) BaseBonus::updateFrame(bonuses);
+    // Six more steps from frame 1 wrap round to 0.
+    EXPECT_EQ(early->getFrame(), 0);
+    EXPECT_EQ(late->getFrame(), 0);
+    EXPECT_EQ(late->getSpriteFrame(), SpriteFrameCache::getInstance()->getSpriteFrameByName("Coin_1.png"));
+    BaseBonus::resetCoinAnimation();
+}
+
+TEST_F(ObjectsTest, PoppedBonusHopsSlidesAndTurnsAtWalls)
+{
+    TILE_MAP_DATA record = recordOf(GAME_OBJECT_TYPE_2_KEM);
+    auto* bonus = dynamic_cast<BaseBonus*>(BaseBonus::create(record));
+    ASSERT_NE(bonus, nullptr);
+    bonus->setVerticalVelocity(6.f);
+    bonus->setHorizontalVelocity(2.5f);
+    Vec2 step = bonus->move();
+    EXPECT_FLOAT_EQ(step.x, -2.45f);
+    EXPECT_FLOAT_EQ(step.y, 1.f);
+    // Falling speeds up to the limit and stays there.
+    for (int i = 0; i < 10; ++i) step = bonus->move();
+    EXPECT_FLOAT_EQ(step.y, -19.f);
+    EXPECT_FALSE(bonus->revertDirection());
+    EXPECT_GT(bonus->move().x, 0.f);
+    EXPECT_TRUE(bonus->resetVerticalVelocity());
+    EXPECT_FLOAT_EQ(bonus->getHorizontalVelocity(), 0.f);
+    EXPECT_FLOAT_EQ(bonus->getVerticalVelocity(), 0.f);
+    bonus->setHorizontalVelocity(-1.f);
+    EXPECT_FLOAT_EQ(bonus->getHorizontalVelocity(), 0.f);
+}
+
+TEST_F(ObjectsTest, MagnetPullsTenPointsTowardTheTarget)
+{
+    TILE_MAP_DATA record = recordOf(GAME_OBJECT_TYPE_2_COIN);
+    auto* bonus = dynamic_cast<BaseBonus*>(BaseBonus::create(record));
+    ASSERT_NE(bonus, nullptr);
+    bonus->setPosition(Vec2(100.f, 100.f));
+    bonus->moveToPlayer(Vec2(130.f, 140.f));
+    EXPECT_NEAR(bonus->getPositionX(), 106.f, 1e-4f);
+    EXPECT_NEAR(bonus->getPositionY(), 108.f, 1e-4f);
+    // The last step ends on the target rather than past it.
+    bonus->setPosition(Vec2(125.f, 140.f));
+    bonus->moveToPlayer(Vec2(130.f, 140.f));
+    EXPECT_EQ(bonus->getPosition(), Vec2(130.f, 140.f));
+}
+
+TEST_F(ObjectsTest, BonusBodyIsAnEightSidedSensorThatGoesWithTheBonus)
+{
+    b2World world(b2Vec2(0.f, 0.f));
+    TILE_MAP_DATA record = recordOf(GAME_OBJECT_TYPE_2_GEM);
+    auto* bonus = dynamic_cast<BaseBonus*>(BaseBonus::create(record));
+    ASSERT_NE(bonus, nullptr);
+    bonus->createBody(&world);
+    b2Body* body = bonus->getTag();
+    ASSERT_NE(body, nullptr);
+    const b2Fixture* fixture = body->GetFixtureList();
+    ASSERT_NE(fixture, nullptr);
+    EXPECT_TRUE(fixture->IsSensor());
+    ASSERT_EQ(fixture->GetType(), b2Shape::e_polygon);
+    const auto* shape = static_cast<const b2PolygonShape*>(fixture->GetShape());
+    EXPECT_EQ(shape->m_count, 8);
+    EXPECT_FLOAT_EQ(shape->m_radius, 0.01f);
+    EXPECT_NEAR(body->GetPosition().x, record.position.x / 32.f, 1e-5f);
+    scene->addChild(bonus);
+    bonus->saveInstaneState();
+    EXPECT_EQ(bonus->getTag(), nullptr);
+    EXPECT_EQ(world.GetBodyCount(), 0);
+}
+
+TEST_F(ObjectsTest, EatingACoinLeavesStarsAndTheCoinGoesSoonAfter)
+{
+    b2World world(b2Vec2(0.f, 0.f));
+    Receiver map;
+    TILE_MAP_DATA record = recordOf(GAME_OBJECT_TYPE_2_COIN);
+    GameObject* coin = BaseBonus::create(record);
+    ASSERT_NE(coin, nullptr);
+    scene->addChild(coin);
+    coin->createBody(&world);
+    coin->setCleanInstanceCallback(&map, callfuncN_selector(Receiver::take));
+    coin->removeInstance();
+    ASSERT_EQ(map.received.size(), 1u);
+    EXPECT_EQ(map.received[0], coin);
+    EXPECT_EQ(coin->getOpacity(), 0);
+    EXPECT_EQ(coin->getTag(), nullptr);
+    ParticleSystem* stars = nullptr;
+    for (Node* child : scene->getChildren()) {
+        if (auto* p = dynamic_cast<ParticleSystem*>(child)) stars = p;
+    }
+    ASSERT_NE(stars, nullptr);
+    EXPECT_EQ(stars->getPosition(), coin->getPosition());
+    EXPECT_TRUE(stars->isAutoRemoveOnFinish());
+    EXPECT_EQ(coin->getParent(), scene);
+    frames(14);
+    EXPECT_EQ(coin->getParent(), nullptr);
+}
+
+TEST_F(ObjectsTest, EatingAnIceCreamShowsTheBurstAndItsAmountThenItGoes)
+{
+    Receiver map;
+    TILE_MAP_DATA record = recordOf(GAME_OBJECT_TYPE_2_KEM, "", 5);
+    auto* kem = dynamic_cast<BaseBonus*>(BaseBonus::create(record));
+    ASSERT_NE(kem, nullptr);
+    scene->addChild(kem);
+    kem->retain();
+    kem->setCleanInstanceCallback(&map, callfuncN_selector(Receiver::take));
+    const Vec2 start = kem->getPosition();
+    kem->removeInstance();
+    EXPECT_EQ(map.received.size(), 1u);
+    EXPECT_FLOAT_EQ(kem->getGlobalZOrder(), 0.f);
+    SkeletonAnimation* effect = kem->getEffectNode();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->getParent(), scene);
+    EXPECT_EQ(effect->getPosition(), start);
+    ASSERT_NE(effect->getCurrent(0), nullptr);
+    EXPECT_EQ(effect->getCurrent(0)->getAnimationName(), "sao");
+    Label* label = nullptr;
+    for (Node* child : kem->getChildren()) {
+        if (auto* l = dynamic_cast<Label*>(child)) label = l;
+    }
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), "+5");
+    EXPECT_EQ(label->getPosition(), Vec2(kem->getContentSize().width + 10.f, kem->getContentSize().height / 2.f));
+    // Rises 64 points in 0.5 s, holds 0.6 s, fades 0.5 s, then leaves.
+    frames(40);
+    EXPECT_NEAR(kem->getPositionY(), start.y + 64.f, 1e-3f);
+    EXPECT_EQ(kem->getParent(), scene);
+    frames(70);
+    EXPECT_EQ(kem->getParent(), nullptr);
+    kem->release();
+}
+
+TEST_F(ObjectsTest, EatingAStarRemovesItAtOnce)
+{
+    Receiver map;
+    TILE_MAP_DATA record = recordOf(GAME_OBJECT_TYPE_2_STAR);
+    GameObject* star = BaseBonus::create(record);
+    ASSERT_NE(star, nullptr);
+    scene->addChild(star);
+    // Its two frames alternate while it waits.
+    SpriteFrame* first = star->getSpriteFrame();
+    frames(14);
+    EXPECT_NE(star->getSpriteFrame(), first);
+    star->setCleanInstanceCallback(&map, callfuncN_selector(Receiver::take));
+    star->removeInstance();
+    EXPECT_EQ(map.received.size(), 1u);
+    EXPECT_EQ(star->getParent(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// A heart (kind 23): restores blood. Picked up, it flashes a star burst and rises with its amount.
+#include "objects/bonus/BaseBonus.h"
+
+class BonusHeath : public BaseBonus {
+public:
+    static constexpr const char* FRAME = "Blood.png";
+
+    static BonusHeath* create(TILE_MAP_DATA& record);
+
+    void createBody(b2World* world) override { createOctagonBody(world); }
+    void removeInstance() override { playEatEffect(); }
+
+protected:
+    template <typename Kind>
+    friend Kind* createBonusKind(TILE_MAP_DATA& record, const std::string& frame, GAME_OBJECT_TYPE_2 type);
+
+    BonusHeath() = default;
+};
