@@ -34,15 +34,13 @@ GameObject* MapObjectFactory::build(TILE_MAP_DATA& record, bool& waiting)
 {
     waiting = false;
     FactoryState& s = state();
-    if (s.override) return s.override(record);
-
     const int type = record.type;
     GameObject* object = nullptr;
-    if (type == GAME_OBJECT_TYPE_2_WATER_ENVIRONMENT) object = BaseWaterEnviroment::create(record);
+    if (s.override) object = s.override(record);
+    else if (type == GAME_OBJECT_TYPE_2_WATER_ENVIRONMENT) object = BaseWaterEnviroment::create(record);
     else if (isBonusType(type)) object = BaseBonus::create(record);
     else if (isEnemyType(type)) object = BaseEnemy::create(record);
     else if (isTerrainType(type)) object = BaseTerrain::create(record);
-    else return nullptr;
     if (!object) waiting = isWaitingForFactory(record.type);
     return object;
 }
@@ -67,5 +65,8 @@ bool MapObjectFactory::isWaitingForFactory(GAME_OBJECT_TYPE_2 type)
 
 void MapObjectFactory::setBuilderOverride(Builder builder)
 {
-    state().override = std::move(builder);
+    FactoryState& s = state();
+    s.override = std::move(builder);
+    // Each set of builders says for itself which kinds it lacks.
+    s.waiting.reset();
 }

@@ -178,6 +178,8 @@ bool SimpleMap::loadTileMap()
     _columns = width;
     _rows = height;
     _lastRow = height - 1;
+    _mapWidth = static_cast<float>(width) * CELL_SIZE;
+    _mapHeight = static_cast<float>(height) * CELL_SIZE;
     _hasStartPosition = false;
     _hasCompletePosition = false;
     _tutorialPoints.clear();

@@ -1,0 +1,134 @@
+// pocko --map and --level run headless on fixture maps, read back through
+// the state file.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class LevelRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("pocko-level-run-" + std::to_string(::getpid()) + "-" +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
+    // pocko --headless --no-host --data-dir <dir>/data ARGS; the exit code,
+    // standard error in `err`.
+    int run(std::vector<std::string> args)
+    {
+        std::vector<std::string> full = {POCKO_BIN, "--headless", "--no-host", "--data-dir", (dir / "data").string()};
+        full.insert(full.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : full) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string errPath = (dir / "stderr.txt").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return -1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        err = readText(errPath);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    rapidjson::Document state()
+    {
+        rapidjson::Document doc;
+        doc.Parse(readText(dir / "s.json").c_str());
+        EXPECT_TRUE(doc.IsObject());
+        return doc;
+    }
+
+    static std::string fixture(const std::string& name) { return (fs::path(POCKO_FIXTURES) / "maps" / name).string(); }
+
+    fs::path dir;
+    std::string err;
+};
+
+TEST_F(LevelRun, MapFileIsShownAsTheLevelAndReported)
+{
+    ASSERT_EQ(run({"--map", fixture("small.tmx"), "--level", "12", "--frames", "5", "--state",
+                   (dir / "s.json").string()}),
+              0)
+        << err;
+    rapidjson::Document s = state();
+    ASSERT_TRUE(s.IsObject());
+    EXPECT_STREQ(s["scene"].GetString(), "LevelTestScene");
+    const rapidjson::Value& level = s["level"];
+    ASSERT_TRUE(level.IsObject());
+    EXPECT_EQ(level["number"].GetInt(), 12);
+    EXPECT_EQ(level["world"].GetInt(), 2);
+    EXPECT_EQ(level["columns"].GetInt(), 30);
+    EXPECT_EQ(level["rows"].GetInt(), 14);
+    EXPECT_DOUBLE_EQ(level["map_width"].GetDouble(), 960.0);
+    EXPECT_DOUBLE_EQ(level["map_height"].GetDouble(), 448.0);
+    EXPECT_DOUBLE_EQ(level["start"][0].GetDouble(), 80.0);
+    EXPECT_DOUBLE_EQ(level["start"][1].GetDouble(), 48.0);
+    EXPECT_DOUBLE_EQ(level["complete"][0].GetDouble(), 912.0);
+    EXPECT_EQ(level["water_areas"].GetInt(), 1);
+    // The 640 x 360 screen at the map's left edge, one cell of margin.
+    const rapidjson::Value& window = level["window"];
+    ASSERT_EQ(window.Size(), 4u);
+    EXPECT_EQ(window[0].GetInt(), 0);
+    EXPECT_EQ(window[1].GetInt(), 20);
+    EXPECT_EQ(window[2].GetInt(), 11);
+    EXPECT_EQ(window[3].GetInt(), 0);
+    // Cells right of the window have not been built: their records wait.
+    const rapidjson::Value& pending = level["pending"];
+    ASSERT_TRUE(pending.HasMember("3"));
+    EXPECT_GE(pending["3"].GetInt(), 11);
+    ASSERT_TRUE(pending.HasMember("19"));
+    EXPECT_GE(pending["19"].GetInt(), 3);
+    EXPECT_TRUE(level["live"].IsObject());
+    EXPECT_TRUE(s["score"].IsObject());
+    EXPECT_TRUE(s["score"].HasMember("total_score"));
+    EXPECT_TRUE(s.HasMember("hero"));
+    EXPECT_DOUBLE_EQ(s["content_scale"].GetDouble(), 2.0);
+}
+
+TEST_F(LevelRun, RefusedMapEndsTheRunBeforeStartUp)
+{
+    EXPECT_EQ(run({"--map", fixture("refused.tmx"), "--frames", "5"}), 2);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("refused.tmx"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "data"));
+}
+
+} // namespace
