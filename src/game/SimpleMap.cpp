@@ -780,13 +780,13 @@ void SimpleMap::rewindFromColumn(int k)
 
 void SimpleMap::clearAllBodies()
 {
+    // Every body the map made belongs to one of its children (enemies,
+    // bonuses, projectiles, traps, checkpoints, the hero). Only children are
+    // walked: an object that has already left the map may be gone, and its
+    // body goes with the world.
     for (Node* child : getChildren()) {
         if (auto* object = dynamic_cast<GameObject*>(child)) object->clearBody();
     }
-    for (std::vector<GameObject*>* list : {&_enemies, &_bonuses, &_projectiles, &_movingTraps, &_traps}) {
-        for (GameObject* object : *list) object->clearBody();
-    }
-    if (_player) _player->clearBody();
 }
 
 void SimpleMap::cleanMap()
