@@ -576,9 +576,10 @@ void SimpleMap::saveObjectsOutside(std::vector<GameObject*>& list, int minColumn
             continue;
         }
         object->saveInstaneState();
-        // An object saved by the map has left the list; one that was not
-        // built by the map has no callback and is dropped here.
-        if (i < list.size() && list[i] == object) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        // A saved object has left the list and the same index holds the
+        // next one; an object that declined (one that is dying) stays
+        // listed and is passed over.
+        if (i < list.size() && list[i] == object) ++i;
     }
 }
 

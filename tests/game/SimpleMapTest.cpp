@@ -26,14 +26,18 @@ public:
     static StubObject* create(const TILE_MAP_DATA& record)
     {
         auto* object = new StubObject();
-        object->init();
-        object->setContentSize(stage::Size(CELL_SIZE, CELL_SIZE));
-        object->setPosition(record.position);
-        object->setObjectType(record.type);
-        object->setInitCoordinate(CELL_COORDINATE(record.row, record.column));
-        object->_record = record;
+        object->setUp(record);
         object->autorelease();
         return object;
+    }
+    void setUp(const TILE_MAP_DATA& record)
+    {
+        init();
+        setContentSize(stage::Size(CELL_SIZE, CELL_SIZE));
+        setPosition(record.position);
+        setObjectType(record.type);
+        setInitCoordinate(CELL_COORDINATE(record.row, record.column));
+        _record = record;
     }
     void serializedInstanceData(TILE_MAP_DATA& record) override
     {
@@ -61,6 +65,22 @@ public:
         return block;
     }
     bool shouldRemoveTerrain() override { return true; }
+};
+
+// A pick-up that finishes its death before it lets itself be saved.
+class DyingPickup : public StubObject {
+public:
+    static GameObject* create(const TILE_MAP_DATA& record)
+    {
+        auto* object = new DyingPickup();
+        object->setUp(record);
+        object->autorelease();
+        return object;
+    }
+    void saveInstaneState() override
+    {
+        if (!getIsDeath()) GameObject::saveInstaneState();
+    }
 };
 
 using Identity = std::tuple<int, int, int>;  // kind, row, column
@@ -355,6 +375,31 @@ TEST_F(SimpleMapTest, KindsWithoutAFactoryWaitInTheirCellsWhileFailedBuildsAreDr
     map->updateVisibleTerrainArea();
     map->removeGameObjectFromVisibleAreav2();
     EXPECT_EQ(map->countPendingRecords(), (std::map<int, int>{{19, 1}}));
+}
+
+TEST_F(SimpleMapTest, DyingObjectOutsideTheWindowStaysListedUntilItCanBeSaved)
+{
+    MapObjectFactory::setBuilderOverride([](TILE_MAP_DATA& record) { return DyingPickup::create(record); });
+    auto bonus = blankRows(40, 3);
+    for (int x : {1, 2, 3}) bonus[2][x] = 'o';
+    writeMap(mapPath("dying.tmx"), 40, 3, {{"Bonus", bonus}});
+    SimpleMap* map = load("dying.tmx");
+    ASSERT_NE(map, nullptr);
+    map->prepareVisibleAreaFirstTime();
+    ASSERT_EQ(map->getBonuses().size(), 3u);
+    map->getBonuses()[1]->setIsDeath(true);
+    GameObject* dying = map->getBonuses()[1];
+
+    map->setPosition(Vec2(-640.f, 0.f));
+    map->updateVisibleTerrainArea();
+    map->removeGameObjectFromVisibleAreav2();
+    EXPECT_EQ(map->getBonuses(), std::vector<GameObject*>{dying});
+    EXPECT_EQ(map->countPendingRecords(), (std::map<int, int>{{19, 2}}));
+
+    dying->setIsDeath(false);
+    map->removeGameObjectFromVisibleAreav2();
+    EXPECT_TRUE(map->getBonuses().empty());
+    EXPECT_EQ(map->countPendingRecords(), (std::map<int, int>{{19, 3}}));
 }
 
 TEST_F(SimpleMapTest, CellsComputedPastTheGridEdgesAreClampedOrSkipped)
