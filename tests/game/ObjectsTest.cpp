@@ -17,7 +17,11 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/core/Random.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/CustomDrawNode.h"
 #include "engine/ui/Label.h"
 #include "game/GameObject.h"
 #include "objects/bonus/BaseBonus.h"
@@ -28,6 +32,9 @@
 #include "objects/terrain/SpineRoot.h"
 #include "objects/terrain/StartPoint.h"
 #include "objects/terrain/Tutorial.h"
+#include "objects/terrain/BaseWaterEnviroment.h"
+#include "objects/terrain/Water.h"
+#include "objects/terrain/WaterEnvironment.h"
 
 namespace {
 
@@ -142,6 +149,14 @@ TEST(ObjectParsers, FillTheRecordFromTheTileProperties)
         {"life", &BaseBonus::parse, props({{"ObjectType", Value("Life")}}), GAME_OBJECT_TYPE_2_LIFE, "", 0, true},
         {"heart", &BaseBonus::parse, props({{"ObjectType", Value("Blood")}}), GAME_OBJECT_TYPE_2_BLOOD, "", 0, true},
         {"misspelt bonus", &BaseBonus::parse, props({{"ObjectType", Value("coin")}}), GAME_OBJECT_TYPE_2_NONE, "", 0,
+         true},
+        {"water scenery", &BaseWaterEnviroment::parse,
+         props({{"ObjectType", Value("WaterEnvironment")}, {"ImageIndex", Value("w1_coral.png")}}),
+         GAME_OBJECT_TYPE_2_WATER_ENVIRONMENT, "w1_coral.png", 0, true},
+        {"water scenery without image", &BaseWaterEnviroment::parse,
+         props({{"ObjectType", Value("WaterEnvironment")}}), GAME_OBJECT_TYPE_2_NONE, "", 0, true},
+        {"not scenery", &BaseWaterEnviroment::parse,
+         props({{"ObjectType", Value("Rock")}, {"ImageIndex", Value("w1_coral.png")}}), GAME_OBJECT_TYPE_2_NONE, "", 0,
          true},
         {"no object type", &BaseTerrain::parse, props({{"ImageIndex", Value("x.png")}}), GAME_OBJECT_TYPE_2_NONE, "", 0,
          true},
@@ -633,6 +648,223 @@ TEST_F(ObjectsTest, EatingAStarRemovesItAtOnce)
     star->removeInstance();
     EXPECT_EQ(map.received.size(), 1u);
     EXPECT_EQ(star->getParent(), nullptr);
+}
+
+// ---------------------------------------------------------------- water
+
+TEST_F(ObjectsTest, WaterSceneryKeepsItsFrameAndDepth)
+{
+    TILE_MAP_DATA record = recordOf(GAME_OBJECT_TYPE_2_WATER_ENVIRONMENT, "w1_coral.png", -36);
+    auto* scenery = dynamic_cast<WaterEnvironment*>(BaseWaterEnviroment::create(record));
+    ASSERT_NE(scenery, nullptr);
+    EXPECT_FLOAT_EQ(scenery->getGlobalZOrder(), -36.f);
+    EXPECT_EQ(scenery->getPosition(), record.position);
+    EXPECT_EQ(scenery->getInitCoordinate(), CELL_COORDINATE(3, 5));
+    EXPECT_EQ(scenery->getTag(), nullptr);
+    TILE_MAP_DATA saved;
+    scenery->serializedInstanceData(saved);
+    EXPECT_EQ(saved.type, GAME_OBJECT_TYPE_2_WATER_ENVIRONMENT);
+    EXPECT_EQ(saved.imageName, "w1_coral.png");
+    EXPECT_EQ(saved.intValue, -36);
+    saved.position = record.position;
+    auto* rebuilt = dynamic_cast<WaterEnvironment*>(BaseWaterEnviroment::create(saved));
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_FLOAT_EQ(rebuilt->getGlobalZOrder(), -36.f);
+
+    TILE_MAP_DATA missing = recordOf(GAME_OBJECT_TYPE_2_WATER_ENVIRONMENT, "no_such_frame.png", -45);
+    EXPECT_EQ(BaseWaterEnviroment::create(missing), nullptr);
+    TILE_MAP_DATA other = recordOf(GAME_OBJECT_TYPE_2_ROCK, "w1_coral.png");
+    EXPECT_EQ(BaseWaterEnviroment::create(other), nullptr);
+}
+
+TEST(WaterSurface, IsBuiltFlatOverItsArea)
+{
+    Water* water = Water::create(Rect(64.f, 32.f, 79.f, 100.f));
+    ASSERT_NE(water, nullptr);
+    EXPECT_EQ(water->getPosition(), Vec2(64.f, 32.f));
+    EXPECT_EQ(water->getContentSize(), Size(79.f, 100.f));
+    EXPECT_EQ(water->getAnchorPoint(), Vec2::ZERO);
+    EXPECT_EQ(water->getLocalRect(), Rect(0.f, 0.f, 79.f, 100.f));
+    EXPECT_FLOAT_EQ(water->getGlobalZOrder(), -33.f);
+    EXPECT_EQ(water->getObjectType(), GAME_OBJECT_TYPE_2_WATER);
+    EXPECT_FLOAT_EQ(water->getColumnSpacing(), 1.f);
+    EXPECT_FALSE(water->isAllowCollide());
+    EXPECT_FALSE(water->canCollideWith(water));
+    ASSERT_NE(water->getColumn(79), nullptr);
+    EXPECT_EQ(water->getColumn(80), nullptr);
+    for (int i = 0; i < Water::COLUMN_COUNT; ++i) {
+        EXPECT_FLOAT_EQ(water->getColumn(i)->getHeight(), 100.f);
+        EXPECT_FLOAT_EQ(water->getColumn(i)->getRestHeight(), 100.f);
+    }
+    for (const Color4B& color : water->getColors()) EXPECT_EQ(color, Color4B(0, 40, 90, 0));
+    EXPECT_EQ(Water::create(Rect(0.f, 0.f, 0.f, 50.f)), nullptr);
+    EXPECT_EQ(Water::create(Rect(0.f, 0.f, 50.f, 0.f)), nullptr);
+    AutoreleasePool::getInstance()->clear();
+}
+
+TEST(WaterSurface, SpringStepMatchesTheWorkedCase)
+{
+    Water* water = Water::create(Rect(0.f, 0.f, 79.f, 100.f));
+    ASSERT_NE(water, nullptr);
+    water->resetWater(0.f);
+    water->getColumn(40)->setSpeed(-50.f);
+    water->update();
+    // Column 40: speed -50 + 1.25 = -48.75, height 51.25 held at 80 by the
+    // limit; then eight spreading passes share the dip out symmetrically.
+    struct Expected {
+        int column;
+        float height, speed;
+    };
+    const Expected expected[] = {{32, 99.999695f, -0.000305f}, {33, 99.995117f, -0.004883f},
+                                 {36, 99.44458f, -0.55542f},   {38, 97.556152f, -2.443848f},
+                                 {39, 96.508789f, -3.491211f}, {40, 96.072388f, -32.677612f},
+                                 {41, 96.508789f, -3.491211f}, {44, 99.44458f, -0.55542f},
+                                 {48, 99.999695f, -0.000305f}, {30, 100.f, 0.f}};
+    for (const Expected& e : expected) {
+        EXPECT_NEAR(water->getColumn(e.column)->getHeight(), e.height, 1e-4f) << e.column;
+        EXPECT_NEAR(water->getColumn(e.column)->getSpeed(), e.speed, 1e-4f) << e.column;
+    }
+    // Spreading moves water between columns but never adds or removes any.
+    float total = 0.f;
+    for (int i = 0; i < Water::COLUMN_COUNT; ++i) total += water->getColumn(i)->getHeight();
+    EXPECT_NEAR(total, 80.f * 100.f - 20.f, 1e-2f);
+
+    water->resetWater(0.f);
+    for (int i = 0; i < Water::COLUMN_COUNT; ++i) {
+        EXPECT_FLOAT_EQ(water->getColumn(i)->getHeight(), 100.f);
+        EXPECT_FLOAT_EQ(water->getColumn(i)->getSpeed(), 0.f);
+    }
+    AutoreleasePool::getInstance()->clear();
+}
+
+TEST(WaterSurface, SplashSetsTheColumnUnderThePointOnlyInsideTheSurface)
+{
+    Water* water = Water::create(Rect(100.f, 0.f, 790.f, 64.f));
+    ASSERT_NE(water, nullptr);
+    struct Case {
+        float x;
+        int column;
+    };
+    // Spacing 10: column 0 (the left edge) and points off either side do nothing.
+    const Case cases[] = {{95.f, -1}, {105.f, -1}, {110.f, 1}, {555.f, 45}, {889.f, 78}, {895.f, 79}, {900.f, -1},
+                          {1200.f, -1}};
+    for (const Case& c : cases) {
+        water->resetWater(0.f);
+        water->splash(c.x);
+        water->splash(c.x);
+        for (int i = 0; i < Water::COLUMN_COUNT; ++i) {
+            EXPECT_FLOAT_EQ(water->getColumn(i)->getSpeed(), i == c.column ? -50.f : 0.f) << c.x << " column " << i;
+        }
+    }
+    AutoreleasePool::getInstance()->clear();
+}
+
+TEST(WaterSurface, RandomWavesFollowTheProcessSeed)
+{
+    for (uint32_t seed : {1u, 7u, 42u, 2024u}) {
+        SCOPED_TRACE(seed);
+        seedRandom(seed);
+        const long draw = lrand48() % 790;
+        const int expectedColumn = static_cast<int>(static_cast<float>(draw) / 10.f);
+        std::vector<int> excited;
+        for (int run = 0; run < 2; ++run) {
+            seedRandom(seed);
+            Water* water = Water::create(Rect(0.f, 0.f, 790.f, 64.f));
+            ASSERT_NE(water, nullptr);
+            int column = -1;
+            for (int i = 0; i < Water::COLUMN_COUNT; ++i) {
+                if (water->getColumn(i)->getSpeed() != 0.f) {
+                    EXPECT_EQ(column, -1) << "a second excited column";
+                    EXPECT_FLOAT_EQ(water->getColumn(i)->getSpeed(), -12.f);
+                    column = i;
+                }
+            }
+            excited.push_back(column);
+        }
+        EXPECT_EQ(excited[0], excited[1]);
+        EXPECT_EQ(excited[0], expectedColumn >= 1 ? expectedColumn : -1);
+    }
+    AutoreleasePool::getInstance()->clear();
+}
+
+// Keeps the draw calls the renderer plays.
+class RecordingBackend : public RenderBackend {
+public:
+    struct Call {
+        std::size_t vertexCount;
+        BlendMode blend;
+        std::vector<PixelVertex> vertices;
+    };
+    int getWidth() const override { return 640; }
+    int getHeight() const override { return 640; }
+    bool isHeadless() const override { return true; }
+    int getMaxTextureSize() const override { return 2048; }
+    void beginFrame(const Color4B&) override {}
+    void drawTriangles(Texture2D*, const PixelVertex* vertices, std::size_t vertexCount, const uint16_t*,
+                       std::size_t, BlendMode blend) override
+    {
+        calls.push_back({vertexCount, blend, std::vector<PixelVertex>(vertices, vertices + vertexCount)});
+    }
+    void setClip(const Rect*) override {}
+    void endFrame() override {}
+    bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
+    void releaseTexture(Texture2D*) override {}
+
+    std::vector<Call> calls;
+};
+
+TEST_F(ObjectsTest, WaterDrawsOneStripOf160VerticesBetweenItsNeighboursAndStepsPerDraw)
+{
+    RecordingBackend backend;
+    Renderer renderer;
+    renderer.setBackend(&backend);
+    renderer.setViewport(1.f, 1.f, 640.f);
+    const Vec2 triangle[3] = {Vec2(0, 0), Vec2(10, 0), Vec2(0, 10)};
+    const Color4B white[3] = {Color4B::WHITE, Color4B::WHITE, Color4B::WHITE};
+    auto strip = [&](Renderer& r, const AffineTransform& t) {
+        CustomDrawNode::drawTriangleStrip(r, t, triangle, white, 3);
+    };
+    // Added in the opposite order of their depths: the renderer sorts them.
+    CustomDrawNode* front = CustomDrawNode::create(strip);
+    front->setGlobalZOrder(-32.f);
+    scene->addChild(front);
+    Water* water = Water::create(Rect(64.f, 32.f, 158.f, 100.f));
+    ASSERT_NE(water, nullptr);
+    scene->addChild(water);
+    CustomDrawNode* behind = CustomDrawNode::create(strip);
+    behind->setGlobalZOrder(-34.f);
+    scene->addChild(behind);
+
+    water->resetWater(0.f);
+    water->getColumn(10)->setSpeed(-10.f);
+    scene->visit(&renderer, AffineTransform::IDENTITY, 0);
+    renderer.render(Color4B::BLACK);
+    ASSERT_EQ(backend.calls.size(), 3u);
+    EXPECT_EQ(backend.calls[0].vertexCount, 3u);
+    EXPECT_EQ(backend.calls[1].vertexCount, 160u);
+    EXPECT_EQ(backend.calls[2].vertexCount, 3u);
+    EXPECT_EQ(backend.calls[1].blend, BlendMode::PREMULTIPLIED);
+    EXPECT_FLOAT_EQ(water->getDrawNode()->getGlobalZOrder(), -33.f);
+
+    // One step ran inside the draw: column 10 sank, and the strip shows it.
+    const float height = water->getColumn(10)->getHeight();
+    EXPECT_LT(height, 100.f);
+    const auto& vertices = water->getVertices();
+    EXPECT_EQ(vertices[20][0], 20);
+    EXPECT_EQ(vertices[20][1], static_cast<uint16_t>(height));
+    EXPECT_EQ(vertices[21][0], 20);
+    EXPECT_EQ(vertices[21][1], 0);
+    EXPECT_EQ(vertices[159][0], 158);
+    // Drawn under the node's transform (pixels, origin top left).
+    const PixelVertex& bottomRight = backend.calls[1].vertices[159];
+    EXPECT_FLOAT_EQ(bottomRight.x, 64.f + 158.f);
+    EXPECT_FLOAT_EQ(bottomRight.y, 640.f - 32.f);
+    EXPECT_EQ(bottomRight.color, Color4B(0, 40, 90, 0));
+
+    backend.calls.clear();
+    scene->visit(&renderer, AffineTransform::IDENTITY, 0);
+    renderer.render(Color4B::BLACK);
+    EXPECT_NE(water->getColumn(10)->getHeight(), height);
 }
 
 } // namespace
