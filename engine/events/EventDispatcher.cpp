@@ -56,7 +56,10 @@ struct EventDispatcher::Impl {
     // priorities, then scene-graph listeners front-most first, then the
     // remaining fixed priorities.
     std::vector<EventListener*> ordered(EventListener::Type type) const;
+    // Retains a checked listener and files it under `node` (null for a fixed priority).
+    void enlist(EventListener* listener, Node* node, int fixedPriority);
     void unregister(EventListener* listener);
+    void setTargetPaused(Node* target, bool paused, bool recursive);
 };
 
 std::vector<EventListener*> EventDispatcher::Impl::ordered(EventListener::Type type) const
@@ -92,6 +95,17 @@ std::vector<EventListener*> EventDispatcher::Impl::ordered(EventListener::Type t
     return before;
 }
 
+void EventDispatcher::Impl::enlist(EventListener* listener, Node* node, int fixedPriority)
+{
+    listener->retain();
+    listener->_registered = true;
+    listener->_node = node;
+    listener->_fixedPriority = fixedPriority;
+    listener->_arrival = nextArrival++;
+    listener->_paused = node && pausedTargets.count(node) > 0;
+    listeners.push_back(listener);
+}
+
 void EventDispatcher::Impl::unregister(EventListener* listener)
 {
     auto it = std::find(listeners.begin(), listeners.end(), listener);
@@ -102,6 +116,18 @@ void EventDispatcher::Impl::unregister(EventListener* listener)
     if (listener->getType() == EventListener::Type::TOUCH_ONE_BY_ONE)
         static_cast<EventListenerTouchOneByOne*>(listener)->_claimedTouches.clear();
     listener->release();
+}
+
+void EventDispatcher::Impl::setTargetPaused(Node* target, bool paused, bool recursive)
+{
+    if (!target) return;
+    for (EventListener* listener : listeners)
+        if (listener->_node == target) listener->_paused = paused;
+    if (paused) pausedTargets.insert(target);
+    else pausedTargets.erase(target);
+    if (recursive) {
+        for (Node* child : target->getChildren()) setTargetPaused(child, paused, true);
+    }
 }
 
 namespace {
@@ -133,13 +159,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
         STAGE_LOG_WARN("EventDispatcher: listener already registered; ignored");
         return;
     }
-    listener->retain();
-    listener->_registered = true;
-    listener->_node = node;
-    listener->_fixedPriority = 0;
-    listener->_arrival = _impl->nextArrival++;
-    listener->_paused = _impl->pausedTargets.count(node) > 0;
-    _impl->listeners.push_back(listener);
+    _impl->enlist(listener, node, 0);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority)
@@ -152,13 +172,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
         STAGE_LOG_WARN("EventDispatcher: listener already registered; ignored");
         return;
     }
-    listener->retain();
-    listener->_registered = true;
-    listener->_node = nullptr;
-    listener->_fixedPriority = priority;
-    listener->_arrival = _impl->nextArrival++;
-    listener->_paused = false;
-    _impl->listeners.push_back(listener);
+    _impl->enlist(listener, nullptr, priority);
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener)
@@ -182,24 +196,12 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
 {
-    if (!target) return;
-    for (EventListener* listener : _impl->listeners)
-        if (listener->_node == target) listener->_paused = true;
-    _impl->pausedTargets.insert(target);
-    if (recursive) {
-        for (Node* child : target->getChildren()) pauseEventListenersForTarget(child, true);
-    }
+    _impl->setTargetPaused(target, true, recursive);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive)
 {
-    if (!target) return;
-    for (EventListener* listener : _impl->listeners)
-        if (listener->_node == target) listener->_paused = false;
-    _impl->pausedTargets.erase(target);
-    if (recursive) {
-        for (Node* child : target->getChildren()) resumeEventListenersForTarget(child, true);
-    }
+    _impl->setTargetPaused(target, false, recursive);
 }
 
 void EventDispatcher::removeAllEventListeners()
