@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
@@ -19,19 +20,8 @@ namespace {
 
 using namespace stage;
 
-class EventsTest : public ::testing::Test {
+class EventsTest : public engine_test::RunningSceneTest {
 protected:
-    void SetUp() override
-    {
-        director = Director::getInstance();
-        director->reset();
-        dispatcher = director->getEventDispatcher();
-        scene = Scene::create();
-        director->runWithScene(scene);
-        director->mainLoop();
-    }
-    void TearDown() override { director->reset(); }
-
     Node* addNode(Node* parent, int localZ = 0, float globalZ = 0.f)
     {
         Node* node = Node::create();
@@ -79,9 +69,6 @@ protected:
         dispatcher->dispatchTouch(TouchPhase::ENDED, id, at);
     }
 
-    Director* director = nullptr;
-    EventDispatcher* dispatcher = nullptr;
-    Scene* scene = nullptr;
     std::vector<std::string> journal;
 };
 

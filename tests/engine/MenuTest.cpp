@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchAllAtOnce.h"
@@ -49,21 +50,14 @@ private:
     std::string _name;
 };
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public engine_test::RunningSceneTest {
 protected:
     void SetUp() override
     {
-        director = Director::getInstance();
-        director->reset();
-        dispatcher = director->getEventDispatcher();
-        scene = Scene::create();
-        director->runWithScene(scene);
-        director->mainLoop();
+        RunningSceneTest::SetUp();
         Size win = director->getWinSize();
         centre = Vec2(win.width * 0.5f, win.height * 0.5f);
     }
-    void TearDown() override { director->reset(); }
-
     // A menu holding one 100 × 40 item at the menu's origin.
     ProbeItem* singleItemMenu(Node* parent)
     {
@@ -76,9 +70,6 @@ protected:
 
     void touch(TouchPhase phase, const Vec2& at, int id = 1) { dispatcher->dispatchTouch(phase, id, at); }
 
-    Director* director = nullptr;
-    EventDispatcher* dispatcher = nullptr;
-    Scene* scene = nullptr;
     Menu* menu = nullptr;
     Vec2 centre;
     std::vector<std::string> journal;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/core/Ref.h"
 #include "engine/events/EventDispatcher.h"
@@ -68,20 +69,8 @@ private:
     int* _deaths = nullptr;
 };
 
-class NodeTest : public ::testing::Test {
+class NodeTest : public engine_test::RunningSceneTest {
 protected:
-    void SetUp() override
-    {
-        director = Director::getInstance();
-        director->reset();
-        scene = Scene::create();
-        director->runWithScene(scene);
-        director->mainLoop();
-    }
-    void TearDown() override { director->reset(); }
-
-    Director* director = nullptr;
-    Scene* scene = nullptr;
     std::vector<std::string> journal;
 };
 

@@ -3,10 +3,10 @@
 // what bad lists give.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
@@ -14,8 +14,6 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/ParticleSystemQuad.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/render/RenderBackend.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -28,48 +26,27 @@ namespace {
 constexpr int FRAME_SIZE = 64;
 const Color4B BACKGROUND{0, 0, 0, 255};
 
-class ParticleTest : public ::testing::Test {
+class ParticleTest : public engine_test::RunningSceneTest {
 protected:
     void SetUp() override
     {
-        director = Director::getInstance();
-        director->reset();
         FileUtils::getInstance()->reset();
         FileUtils::getInstance()->addSearchPath(POCKO_FIXTURES);
-        scene = Scene::create();
-        director->runWithScene(scene);
-        director->mainLoop();
+        RunningSceneTest::SetUp();
         seedRandom(7);
     }
 
     void TearDown() override
     {
         Log::setSink(nullptr);
-        director->reset();
+        RunningSceneTest::TearDown();
         TextureCache::getInstance()->removeAllTextures();
         FileUtils::getInstance()->reset();
         AutoreleasePool::getInstance()->clear();
     }
 
-    void frames(int count)
-    {
-        for (int i = 0; i < count; ++i) director->mainLoop();
-    }
-
     // The running scene drawn into a fresh headless frame, one pixel a point.
-    std::vector<uint8_t> drawScene()
-    {
-        std::unique_ptr<RenderBackend> backend = createHeadlessBackend(FRAME_SIZE, FRAME_SIZE);
-        Renderer renderer;
-        renderer.setBackend(backend.get());
-        renderer.setViewport(1.f, 1.f, FRAME_SIZE);
-        scene->visit(&renderer, AffineTransform::IDENTITY, 0);
-        renderer.render(BACKGROUND);
-        std::vector<uint8_t> pixels;
-        int w = 0, h = 0;
-        EXPECT_TRUE(backend->readPixels(pixels, w, h));
-        return pixels;
-    }
+    std::vector<uint8_t> drawScene() { return engine_test::drawnPixels(scene, FRAME_SIZE, FRAME_SIZE, BACKGROUND); }
 
     static bool litAt(const std::vector<uint8_t>& pixels, int x, int y)
     {
@@ -89,8 +66,6 @@ protected:
 
     static std::string fixtureDir() { return std::string(POCKO_FIXTURES) + "/particles"; }
 
-    Director* director = nullptr;
-    Scene* scene = nullptr;
 };
 
 // Both fixtures: 30 particles, a 1 s life without variance (30 a second, one

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "engine/core/Ref.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
@@ -17,28 +18,13 @@
 #include "engine/ui/ProgressTimer.h"
 
 using namespace stage;
+using engine_test::paintedTexture;
 
 namespace {
 
 constexpr int FRAME_W = 64;
 constexpr int FRAME_H = 64;
 const Color4B BACKGROUND{0, 0, 0, 255};
-
-Texture2D* paintedTexture(int width, int height, const std::function<Color4B(int, int)>& paint)
-{
-    std::vector<uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            Color4B c = paint(x, y);
-            uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = c.a;
-        }
-    }
-    return Texture2D::createWithRGBA(rgba.data(), width, height);
-}
 
 class ProgressTimerTest : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "engine/core/Ref.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
@@ -25,6 +26,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 
 using namespace stage;
+using engine_test::paintedTexture;
 
 namespace {
 
@@ -35,22 +37,6 @@ const Color4B RED{255, 0, 0, 255};
 const Color4B GREEN{0, 255, 0, 255};
 const Color4B BLUE{0, 0, 255, 255};
 const Color4B YELLOW{255, 255, 0, 255};
-
-Texture2D* paintedTexture(int width, int height, const std::function<Color4B(int, int)>& paint)
-{
-    std::vector<uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            Color4B c = paint(x, y);
-            uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = c.a;
-        }
-    }
-    return Texture2D::createWithRGBA(rgba.data(), width, height);
-}
 
 Texture2D* solidTexture(int width, int height, const Color4B& color)
 {

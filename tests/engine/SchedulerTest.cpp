@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestSupport.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scheduler.h"
 #include "engine/scene/Director.h"
@@ -242,20 +243,7 @@ public:
     int ticks = 0;
 };
 
-class NodeScheduleTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        director = Director::getInstance();
-        director->reset();
-        scene = Scene::create();
-        director->runWithScene(scene);
-        director->mainLoop();
-    }
-    void TearDown() override { director->reset(); }
-    Director* director = nullptr;
-    Scene* scene = nullptr;
-};
+class NodeScheduleTest : public engine_test::RunningSceneTest {};
 
 TEST_F(NodeScheduleTest, SelectorTimersOfAPausedNodeDoNotRun)
 {

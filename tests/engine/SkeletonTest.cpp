@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "engine/core/Ref.h"
-#include "engine/render/RenderBackend.h"
-#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/skeleton/Atlas.h"
@@ -546,17 +545,11 @@ TEST_F(Skeleton, DrawsSlotsWithSkinOpacityAndMirroring)
         node->setPosition(100.f, 100.f);
         c.prepare(node);
 
-        std::unique_ptr<RenderBackend> backend = createHeadlessBackend(200, 200);
-        ASSERT_NE(backend, nullptr);
-        Renderer renderer;
-        renderer.setBackend(backend.get());
-        renderer.setViewport(1.f, 1.f, 200.f);
-        node->visit(&renderer, AffineTransform::IDENTITY, FLAGS_TRANSFORM_DIRTY);
-        renderer.render(Color4B::BLACK);
-        std::vector<uint8_t> pixels;
-        int width = 0;
-        int height = 0;
-        ASSERT_TRUE(backend->readPixels(pixels, width, height));
+        const int width = 200;
+        const int height = 200;
+        std::vector<uint8_t> pixels =
+            engine_test::drawnPixels(node, width, height, Color4B::BLACK, FLAGS_TRANSFORM_DIRTY);
+        ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * height * 4);
         for (const Sample& s : c.samples) {
             SCOPED_TRACE("pixel " + std::to_string(s.x) + "," + std::to_string(s.y));
             const uint8_t* p = &pixels[(static_cast<std::size_t>(s.y) * static_cast<std::size_t>(width) +

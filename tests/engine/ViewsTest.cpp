@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "engine/core/Ref.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/events/Touch.h"
-#include "engine/render/RenderBackend.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
@@ -31,27 +30,12 @@ using namespace stage;
 
 namespace {
 
-class ViewsTest : public ::testing::Test {
+class ViewsTest : public engine_test::RunningSceneTest {
 protected:
-    void SetUp() override
-    {
-        director = Director::getInstance();
-        director->reset();
-        dispatcher = director->getEventDispatcher();
-        scene = Scene::create();
-        director->runWithScene(scene);
-        director->mainLoop();
-    }
-
     void TearDown() override
     {
-        director->reset();
+        RunningSceneTest::TearDown();
         AutoreleasePool::getInstance()->clear();
-    }
-
-    void frames(int count)
-    {
-        for (int i = 0; i < count; ++i) director->mainLoop();
     }
 
     // A finger from `from` to `to` in `steps` moves, one frame apart; lifted
@@ -113,9 +97,6 @@ protected:
         return limit + 1;
     }
 
-    Director* director = nullptr;
-    EventDispatcher* dispatcher = nullptr;
-    Scene* scene = nullptr;
     std::vector<std::shared_ptr<std::vector<std::string>>> _journals;
 };
 
@@ -258,15 +239,8 @@ TEST_F(ViewsTest, ScrollViewDrawsOnlyInsideItsView)
     view->getContainer()->addChild(content);
     view->setPosition(20, 10);
 
-    std::unique_ptr<RenderBackend> backend = createHeadlessBackend(300, 150);
-    Renderer renderer;
-    renderer.setBackend(backend.get());
-    renderer.setViewport(1.f, 1.f, 150);
-    scene->visit(&renderer, AffineTransform::IDENTITY, 0);
-    renderer.render(Color4B(0, 0, 0, 255));
-    std::vector<uint8_t> pixels;
-    int w = 0, h = 0;
-    ASSERT_TRUE(backend->readPixels(pixels, w, h));
+    std::vector<uint8_t> pixels = engine_test::drawnPixels(scene, 300, 150, Color4B(0, 0, 0, 255));
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(300 * 150 * 4));
     auto redAt = [&](int x, int y) { return pixels[(static_cast<std::size_t>(150 - 1 - y) * 300 + x) * 4] > 128; };
     EXPECT_TRUE(redAt(21, 11));
     EXPECT_TRUE(redAt(219, 109));

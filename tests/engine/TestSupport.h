@@ -1,0 +1,88 @@
+#pragma once
+// What the engine tests share: a director running an empty scene, stepped a
+// frame at a time, textures painted pixel by pixel, and a node drawn into a
+// headless frame.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
+namespace engine_test {
+
+// A fresh director running an empty scene that has already had its first
+// frame; the director is reset again afterwards, since every engine test
+// shares it.
+class RunningSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        director = stage::Director::getInstance();
+        director->reset();
+        dispatcher = director->getEventDispatcher();
+        scene = stage::Scene::create();
+        director->runWithScene(scene);
+        director->mainLoop();
+    }
+    void TearDown() override { director->reset(); }
+
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i) director->mainLoop();
+    }
+
+    stage::Director* director = nullptr;
+    stage::EventDispatcher* dispatcher = nullptr;
+    stage::Scene* scene = nullptr;
+};
+
+// A texture whose pixel (x, y), counted from its first row, is paint(x, y).
+inline stage::Texture2D* paintedTexture(int width, int height,
+                                        const std::function<stage::Color4B(int, int)>& paint)
+{
+    std::vector<uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            stage::Color4B c = paint(x, y);
+            uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = c.a;
+        }
+    }
+    return stage::Texture2D::createWithRGBA(rgba.data(), width, height);
+}
+
+// `node` drawn into a fresh headless frame of width x height pixels, one pixel
+// a point: the frame's RGBA, top row first. A frame that cannot be made or read
+// fails the test and comes back empty.
+inline std::vector<uint8_t> drawnPixels(stage::Node* node, int width, int height,
+                                        const stage::Color4B& background, uint32_t flags = 0)
+{
+    std::vector<uint8_t> pixels;
+    std::unique_ptr<stage::RenderBackend> backend = stage::createHeadlessBackend(width, height);
+    EXPECT_NE(backend, nullptr);
+    if (!backend) return pixels;
+    stage::Renderer renderer;
+    renderer.setBackend(backend.get());
+    renderer.setViewport(1.f, 1.f, static_cast<float>(height));
+    node->visit(&renderer, stage::AffineTransform::IDENTITY, flags);
+    renderer.render(background);
+    int w = 0, h = 0;
+    EXPECT_TRUE(backend->readPixels(pixels, w, h));
+    return pixels;
+}
+
+} // namespace engine_test
