@@ -44,6 +44,12 @@ void Log::setSink(Sink sink)
     currentSink() = std::move(sink);
 }
 
+Log::Sink Log::getSink()
+{
+    std::lock_guard<std::mutex> lock(sinkMutex());
+    return currentSink();
+}
+
 void Log::setMinLevel(LogLevel level)
 {
     g_minLevel.store(static_cast<int>(level));

@@ -17,6 +17,9 @@ public:
     // Replaces the sink (null restores the default, which writes errors and
     // warnings to standard error).
     static void setSink(Sink sink);
+    // The sink in place (null for the default), so a caller that borrows the
+    // log for a while can put it back.
+    static Sink getSink();
     // Lines below this level are dropped before they reach the sink.
     static void setMinLevel(LogLevel level);
     static LogLevel getMinLevel();

@@ -111,11 +111,12 @@ bool SimpleMap::checkTileMapFile(const std::string& path, std::string& reason)
     // The reader reports its refusal through the log; it is caught here so
     // the caller can say it in one line of its own.
     std::string lastProblem;
+    Log::Sink previous = Log::getSink();
     Log::setSink([&lastProblem](LogLevel level, const std::string&, const std::string& line) {
         if (level >= LogLevel::Warn) lastProblem = line;
     });
     TMXTiledMap* map = TMXTiledMap::create(path);
-    Log::setSink(nullptr);
+    Log::setSink(std::move(previous));
     if (!map) {
         reason = lastProblem.empty() ? "the tile map '" + path + "' cannot be read" : lastProblem;
         return false;

@@ -494,6 +494,10 @@ TEST_F(SimpleMapTest, UnreadableTileMapGivesNoMapAndAReason)
     EXPECT_FALSE(SimpleMap::checkTileMapFile(mapPath("broken.tmx").string(), reason));
     EXPECT_NE(reason.find("broken.tmx"), std::string::npos) << reason;
     EXPECT_TRUE(SimpleMap::checkTileMapFile((fs::path(POCKO_FIXTURES) / "maps" / "small.tmx").string(), reason));
+    // The check borrows the log and gives it back.
+    logLines.clear();
+    STAGE_LOG_WARN("after the check");
+    EXPECT_TRUE(logged("after the check"));
 }
 
 TEST_F(SimpleMapTest, CleanMapDestroysEveryBodyAndResetsTheScore)
