@@ -26,6 +26,7 @@
 #include "game/GameObject.h"
 #include "objects/bonus/BaseBonus.h"
 #include "objects/bonus/BonusCoin.h"
+#include "objects/player/Player.h"
 #include "objects/terrain/BaseTerrain.h"
 #include "objects/terrain/Depth.h"
 #include "objects/terrain/Rock.h"
@@ -865,6 +866,134 @@ TEST_F(ObjectsTest, WaterDrawsOneStripOf160VerticesBetweenItsNeighboursAndStepsP
     scene->visit(&renderer, AffineTransform::IDENTITY, 0);
     renderer.render(Color4B::BLACK);
     EXPECT_NE(water->getColumn(10)->getHeight(), height);
+}
+
+// ---------------------------------------------------------------- the hero
+
+TEST_F(ObjectsTest, HeroStartsAtRestWithItsSkeletonAndDust)
+{
+    Player* hero = Player::create();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->getObjectType(), GAME_OBJECT_TYPE_2_PLAYER);
+    EXPECT_EQ(hero->getBulletType(), BULLET_TYPE_ICREAM);
+    EXPECT_TRUE(hero->getCanShoot());
+    EXPECT_EQ(hero->getAnchorPoint(), Vec2(0.5f, 0.f));
+    EXPECT_EQ(hero->getOpacity(), 0);
+    EXPECT_FALSE(hero->getIsDeath());
+    EXPECT_EQ(hero->getPlayerStatus(), PLAYER_STATUS_IDLE);
+    EXPECT_TRUE(hero->getIsNormal());
+    EXPECT_FALSE(hero->getIsImmotal());
+    EXPECT_FALSE(hero->getIsShock());
+    EXPECT_FALSE(hero->getIsInvulnerable());
+    EXPECT_FALSE(hero->getIsBindingWed());
+    EXPECT_FLOAT_EQ(hero->getTimeWebBinding(), 8.f);
+    EXPECT_FLOAT_EQ(hero->getTimeWebHur(), 0.f);
+    EXPECT_FLOAT_EQ(hero->getWidth(), 12.f);
+    EXPECT_FLOAT_EQ(hero->getHeight(), 50.f);
+    EXPECT_FLOAT_EQ(hero->getForwardSpeed(), 0.f);
+    EXPECT_FLOAT_EQ(hero->getVerticalVelocity(), 0.f);
+    EXPECT_FLOAT_EQ(hero->getGravity(), 0.63f);
+    EXPECT_FLOAT_EQ(hero->getMaxForwardSpeed(), 3.75f);
+    EXPECT_FALSE(hero->isFallDown());
+    EXPECT_EQ(hero->getFacing(), MOVE_DIRECTION_RIGHT);
+    EXPECT_FALSE(hero->getAnchorToWall());
+    EXPECT_TRUE(hero->isPlayerCanAnchorToWall());
+    EXPECT_EQ(hero->getJumpsLeft(), 1);
+    EXPECT_FALSE(hero->isPlayerSkyDiving());
+    EXPECT_FALSE(hero->isPlayerInWater());
+    EXPECT_EQ(hero->getCollision(), 0);
+    EXPECT_EQ(hero->getMap(), nullptr);
+
+    SkeletonAnimation* look = hero->getSkeleton();
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->getParent(), hero);
+    EXPECT_EQ(look->getSkinName(), "skin1");
+    EXPECT_FLOAT_EQ(look->getGlobalZOrder(), -35.f);
+    EXPECT_EQ(look->getPosition(), Vec2(hero->getContentSize().width / 2.f, 0.f));
+    ASSERT_NE(look->getCurrent(0), nullptr);
+    EXPECT_EQ(look->getCurrent(0)->getAnimationName(), "idle");
+    EXPECT_TRUE(look->getCurrent(0)->isLoop());
+    hero->updatePibSkin("skin2");
+    EXPECT_EQ(look->getSkinName(), "skin2");
+
+    for (int i = 0; i < Player::DUST_COUNT; ++i) {
+        SkeletonAnimation* dust = hero->getDust(i);
+        ASSERT_NE(dust, nullptr) << i;
+        EXPECT_FALSE(dust->isVisible());
+        EXPECT_FLOAT_EQ(dust->getGlobalZOrder(), 0.f);
+        EXPECT_EQ(dust->getParent(), nullptr);
+    }
+    EXPECT_EQ(hero->getDust(4), nullptr);
+}
+
+TEST_F(ObjectsTest, HeroDustLivesOnTheMapAndLeavesWithTheHero)
+{
+    Node* map = Node::create();
+    scene->addChild(map);
+    Player* hero = Player::create();
+    ASSERT_NE(hero, nullptr);
+    hero->retain();
+    map->addChild(hero);
+    hero->setSmoke();
+    std::vector<SkeletonAnimation*> dust;
+    for (int i = 0; i < Player::DUST_COUNT; ++i) {
+        dust.push_back(hero->getDust(i));
+        ASSERT_NE(dust.back(), nullptr);
+        EXPECT_EQ(dust.back()->getParent(), map);
+        dust.back()->retain();
+    }
+    Receiver receiver;
+    hero->setCleanInstanceCallback(&receiver, callfuncN_selector(Receiver::take));
+    hero->removeInstance();
+    EXPECT_EQ(hero->getParent(), nullptr);
+    EXPECT_TRUE(receiver.received.empty());
+    // The dust stays on the map while the hero lives, and goes with it.
+    EXPECT_EQ(dust[0]->getParent(), map);
+    hero->release();
+    AutoreleasePool::getInstance()->clear();
+    for (SkeletonAnimation* d : dust) {
+        EXPECT_EQ(d->getParent(), nullptr);
+        d->release();
+    }
+}
+
+TEST_F(ObjectsTest, HeroBodyIsASensorBoxStandingOnItsFeet)
+{
+    b2World world(b2Vec2(0.f, 0.f));
+    Player* hero = Player::create();
+    ASSERT_NE(hero, nullptr);
+    hero->setPosition(Vec2(64.f, 96.f));
+    hero->createBody(&world);
+    b2Body* body = hero->getTag();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(reinterpret_cast<Player*>(body->GetUserData().pointer), hero);
+    EXPECT_NEAR(body->GetPosition().x, 2.f, 1e-5f);
+    EXPECT_NEAR(body->GetPosition().y, 3.f, 1e-5f);
+    const b2Fixture* fixture = body->GetFixtureList();
+    ASSERT_NE(fixture, nullptr);
+    EXPECT_TRUE(fixture->IsSensor());
+    EXPECT_FLOAT_EQ(fixture->GetDensity(), 10.f);
+    const auto* shape = static_cast<const b2PolygonShape*>(fixture->GetShape());
+    ASSERT_EQ(shape->m_count, 4);
+    EXPECT_FLOAT_EQ(shape->m_radius, 0.01f);
+    const Size size = hero->getContentSize();
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (int i = 0; i < 4; ++i) {
+        minX = std::min(minX, shape->m_vertices[i].x);
+        maxX = std::max(maxX, shape->m_vertices[i].x);
+        minY = std::min(minY, shape->m_vertices[i].y);
+        maxY = std::max(maxY, shape->m_vertices[i].y);
+    }
+    EXPECT_NEAR(minX, -size.width / 64.f, 1e-5f);
+    EXPECT_NEAR(maxX, size.width / 64.f, 1e-5f);
+    EXPECT_NEAR(minY, 0.f, 1e-5f);
+    EXPECT_NEAR(maxY, size.height / 32.f, 1e-5f);
+    hero->removeInstance();
+    EXPECT_EQ(hero->getTag(), nullptr);
+    EXPECT_EQ(world.GetBodyCount(), 0);
+
+    SpriteFrameCache::getInstance()->removeSpriteFrames();
+    EXPECT_EQ(Player::create(), nullptr);
 }
 
 } // namespace
