@@ -1,33 +1,20 @@
 // pocko with and without the Java host, run as a black box: what its log and
 // its data directory show after a few headless frames.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "PockoRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using pocko_test::readFile;
 
 size_t countOf(const std::string& text, const std::string& part)
 {
@@ -52,28 +39,14 @@ void PrintTo(const HostRun& run, std::ostream* out)
 
 class PockoJavaHost : public ::testing::TestWithParam<HostRun> {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "pocko-host-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        _dir = buffer.data();
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
-    }
+    void SetUp() override { ASSERT_TRUE(pocko_test::makeScratchDir("pocko-host-", _dir)); }
+    void TearDown() override { pocko_test::removeScratchDir(_dir); }
 
     int run(const HostRun& how)
     {
         std::vector<std::string> args = {POCKO_BIN, "--headless", "--frames", "5", "--data-dir",
                                           (_dir / "data").string()};
         for (const std::string& arg : how.args) args.push_back(arg == "@config" ? (_dir / "host.json").string() : arg);
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
 
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -83,21 +56,7 @@ protected:
         std::vector<char*> envp;
         for (std::string& entry : env) envp.push_back(entry.data());
         envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string errPath = (_dir / "stderr.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start pocko: " << std::strerror(spawned);
-            return -1;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return pocko_test::runProgram(args, envp.data(), "", (_dir / "stderr.txt").string());
     }
 
     fs::path _dir;

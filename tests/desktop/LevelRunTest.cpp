@@ -1,48 +1,24 @@
 // pocko --map and --level run headless on fixture maps, read back through
 // the state file.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "PockoRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using pocko_test::readFile;
 
 class LevelRun : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("pocko-level-run-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    void SetUp() override { ASSERT_TRUE(pocko_test::makeScratchDir("pocko-level-run-", dir)); }
+    void TearDown() override { pocko_test::removeScratchDir(dir); }
 
     // pocko --headless --no-host --data-dir <dir>/data ARGS; the exit code,
     // standard error in `err`.
@@ -50,28 +26,16 @@ protected:
     {
         std::vector<std::string> full = {POCKO_BIN, "--headless", "--no-host", "--data-dir", (dir / "data").string()};
         full.insert(full.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : full) argv.push_back(a.data());
-        argv.push_back(nullptr);
         const std::string errPath = (dir / "stderr.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return -1;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        err = readText(errPath);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        const int code = pocko_test::runProgram(full, environ, "/dev/null", errPath);
+        if (code != -1) err = readFile(errPath);
+        return code;
     }
 
     rapidjson::Document state()
     {
         rapidjson::Document doc;
-        doc.Parse(readText(dir / "s.json").c_str());
+        doc.Parse(readFile(dir / "s.json").c_str());
         EXPECT_TRUE(doc.IsObject());
         return doc;
     }

@@ -1,14 +1,11 @@
 // Runs the real pocko binary headless and reads what it leaves behind.
 #include <SDL.h>
 #include <SDL_image.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include "PockoRun.h"
 #include "desktop/DemoScene.h"
 
 #include <algorithm>
@@ -17,29 +14,19 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using pocko_test::readFile;
 
 struct RunResult {
     int exitCode = -1;
     std::string out;
     std::string err;
 };
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> readLines(const fs::path& path)
 {
@@ -51,19 +38,8 @@ std::vector<std::string> readLines(const fs::path& path)
 
 class PockoContract : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "pocko-contract-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        _dir = buffer.data();
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
-    }
+    void SetUp() override { ASSERT_TRUE(pocko_test::makeScratchDir("pocko-contract-", _dir)); }
+    void TearDown() override { pocko_test::removeScratchDir(_dir); }
 
     fs::path path(const std::string& name) const { return _dir / name; }
     fs::path dataDir() const { return _dir / "data"; }
@@ -76,27 +52,12 @@ protected:
         full.push_back("--data-dir");
         full.push_back(dataDir().string());
         full.insert(full.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : full) argv.push_back(a.data());
-        argv.push_back(nullptr);
 
         const std::string outPath = path("stdout.txt").string();
         const std::string errPath = path("stderr.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
         RunResult result;
-        int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawned);
-            return result;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.exitCode = pocko_test::runProgram(full, environ, outPath, errPath);
+        if (result.exitCode == -1) return result;
         result.out = readFile(outPath);
         result.err = readFile(errPath);
         return result;

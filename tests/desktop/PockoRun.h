@@ -1,0 +1,85 @@
+#pragma once
+// What the tests that run the real pocko binary share: a scratch directory
+// for each test, the binary started with its output sent to files, and those
+// files read back whole.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+extern char** environ;
+
+namespace pocko_test {
+
+namespace fs = std::filesystem;
+
+inline std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A fresh directory in the system's temporary one, named `prefix` and six
+// random characters; false (the test failed) when none can be made.
+inline bool makeScratchDir(const std::string& prefix, fs::path& dir)
+{
+    std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data())) {
+        ADD_FAILURE() << "cannot make a scratch directory from " << pattern << ": " << std::strerror(errno);
+        return false;
+    }
+    dir = buffer.data();
+    return true;
+}
+
+inline void removeScratchDir(const fs::path& dir)
+{
+    if (dir.empty()) return;
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
+// Runs `args` (the program first) with environment `envp`, standard output
+// into `outPath` (inherited when empty) and standard error into `errPath`,
+// and waits for it: the exit code, 128 + the signal that ended it, or -1
+// (the test failed) when it cannot start.
+inline int runProgram(std::vector<std::string> args, char* const* envp, const std::string& outPath,
+                      const std::string& errPath)
+{
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!outPath.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawned);
+        return -1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace pocko_test
