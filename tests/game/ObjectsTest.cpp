@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/core/Ref.h"
 #include "engine/core/Value.h"
 #include "engine/platform/FileUtils.h"
@@ -17,6 +19,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "data/ConfigInfo.h"
+#include "data/DatabaseManager.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Random.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/RenderBackend.h"
@@ -24,6 +29,7 @@
 #include "engine/scene/CustomDrawNode.h"
 #include "engine/ui/Label.h"
 #include "game/GameObject.h"
+#include "game/LevelScore.h"
 #include "objects/bonus/BaseBonus.h"
 #include "objects/bonus/BonusCoin.h"
 #include "objects/player/Player.h"
@@ -994,6 +1000,95 @@ TEST_F(ObjectsTest, HeroBodyIsASensorBoxStandingOnItsFeet)
 
     SpriteFrameCache::getInstance()->removeSpriteFrames();
     EXPECT_EQ(Player::create(), nullptr);
+}
+
+TEST_F(ObjectsTest, EatingABonusPaysItsAmountWithItsSoundWhenSoundIsOn)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const fs::path dir = fs::path(testing::TempDir()) / ("objects-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    files->setWritablePath(dir.string());
+    DatabaseManager::setAssetCopier([](const char*, const char*) { return false; });
+    ConfigInfo::destroyInstance();
+    DatabaseManager::destroyInstance();
+    DatabaseManager::getInstance()->prepareDatabase();
+    ConfigInfo* config = ConfigInfo::getInstance();
+    ASSERT_NE(config, nullptr);
+    const bool deviceWasEnabled = AudioEngine::isDeviceEnabled();
+    AudioEngine::setDeviceEnabled(false);
+    AudioEngine* audio = AudioEngine::getInstance();
+    LevelScore* score = LevelScore::getInstance();
+
+    Player* hero = Player::create();
+    ASSERT_NE(hero, nullptr);
+    struct Case {
+        GAME_OBJECT_TYPE_2 type;
+        std::function<int()> field;
+        const char* sound;
+    };
+    const std::vector<Case> cases = {
+        {GAME_OBJECT_TYPE_2_COIN, [&] { return score->getNumberCoin(); }, "sync_assets/sound/GoldIceCreamHealthCollect.ogg"},
+        {GAME_OBJECT_TYPE_2_KEM, [&] { return score->getNumberKem(); }, "sync_assets/sound/GoldIceCreamHealthCollect.ogg"},
+        {GAME_OBJECT_TYPE_2_GEM, [&] { return score->getNumberGem(); }, "sync_assets/sound/GemLifeCollect.ogg"},
+        {GAME_OBJECT_TYPE_2_LIFE, [&] { return score->getLife(); }, "sync_assets/sound/GemLifeCollect.ogg"},
+        {GAME_OBJECT_TYPE_2_BLOOD, [&] { return score->getHeathPoint(); }, "sync_assets/sound/GoldIceCreamHealthCollect.ogg"},
+    };
+    for (bool soundOn : {true, false}) {
+        config->setTurnOnSound(soundOn);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.type << (soundOn ? " sound on" : " sound off"));
+            score->reset();
+            // Room for two more hearts.
+            if (c.type == GAME_OBJECT_TYPE_2_BLOOD) score->changeNumberBlood(-LevelScore::MAX_HEATH_POINT + 1);
+            audio->stopAllEffects();
+            TILE_MAP_DATA record = recordOf(c.type, "", 2);
+            GameObject* bonus = BaseBonus::create(record);
+            ASSERT_NE(bonus, nullptr);
+            const int before = c.field();
+            hero->eatBonus(bonus);
+            EXPECT_EQ(c.field(), before + 2);
+            const auto playing = audio->getPlayingEffects();
+            if (soundOn) {
+                ASSERT_EQ(playing.size(), 1u);
+                EXPECT_EQ(playing[0].path, c.sound);
+            } else {
+                EXPECT_TRUE(playing.empty());
+            }
+            ASSERT_FALSE(score->getMarks().empty());
+            EXPECT_EQ(score->getMarks().back().type, c.type);
+            EXPECT_EQ(score->getMarks().back().count, 2);
+        }
+    }
+
+    config->setTurnOnSound(true);
+    audio->stopAllEffects();
+    score->reset();
+    TILE_MAP_DATA starRecord = recordOf(GAME_OBJECT_TYPE_2_STAR);
+    hero->eatBonus(BaseBonus::create(starRecord));
+    EXPECT_TRUE(hero->getIsInvulnerable());
+    EXPECT_FALSE(hero->getIsNormal());
+    EXPECT_FLOAT_EQ(hero->getImmortalTimer(), 15.f);
+    ASSERT_EQ(audio->getPlayingEffects().size(), 1u);
+    EXPECT_EQ(audio->getPlayingEffects()[0].path, "sync_assets/sound/Ngoisao.ogg");
+
+    // Anything else only counts in the level score.
+    audio->stopAllEffects();
+    GameObject* other = GameObject::create();
+    other->setObjectType(GAME_OBJECT_TYPE_2_BUG);
+    const int coins = score->getNumberCoin();
+    hero->eatBonus(other);
+    EXPECT_EQ(score->getNumberCoin(), coins);
+    EXPECT_TRUE(audio->getPlayingEffects().empty());
+    EXPECT_EQ(score->getMarks().back().type, GAME_OBJECT_TYPE_2_BUG);
+
+    score->reset();
+    audio->stopAllEffects();
+    AudioEngine::setDeviceEnabled(deviceWasEnabled);
+    ConfigInfo::destroyInstance();
+    DatabaseManager::destroyInstance();
+    DatabaseManager::setAssetCopier(nullptr);
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
 }
 
 } // namespace

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 
+#include "data/ConfigInfo.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "game/LevelScore.h"
+#include "objects/bonus/BaseBonus.h"
 
 using namespace stage;
 
@@ -199,4 +203,48 @@ void Player::setSmoke()
         if (dust->getParent()) dust->removeFromParentAndCleanup(false);
         parent->addChild(dust);
     }
+}
+
+void Player::eatBonus(GameObject* bonus)
+{
+    if (!bonus) return;
+    const GAME_OBJECT_TYPE_2 type = bonus->getObjectType();
+    auto* collectible = dynamic_cast<BaseBonus*>(bonus);
+    const int amount = collectible ? collectible->getAmount() : 1;
+    LevelScore* score = LevelScore::getInstance();
+    const char* sound = nullptr;
+    switch (type) {
+    case GAME_OBJECT_TYPE_2_COIN:
+        score->changeNumberCoin(amount);
+        sound = "sync_assets/sound/GoldIceCreamHealthCollect.ogg";
+        break;
+    case GAME_OBJECT_TYPE_2_KEM:
+        score->changeNumberKem(amount);
+        sound = "sync_assets/sound/GoldIceCreamHealthCollect.ogg";
+        break;
+    case GAME_OBJECT_TYPE_2_GEM:
+        score->changeNumberGem(amount);
+        sound = "sync_assets/sound/GemLifeCollect.ogg";
+        break;
+    case GAME_OBJECT_TYPE_2_LIFE:
+        score->changeNumberLife(amount);
+        sound = "sync_assets/sound/GemLifeCollect.ogg";
+        break;
+    case GAME_OBJECT_TYPE_2_BLOOD:
+        score->changeNumberBlood(amount);
+        sound = "sync_assets/sound/GoldIceCreamHealthCollect.ogg";
+        break;
+    case GAME_OBJECT_TYPE_2_STAR:
+        // The skin blinks through the hero's timers; it is not changed here.
+        _isInvulnerable = true;
+        _isNormal = false;
+        _immortalTimer = STAR_SECONDS;
+        sound = "sync_assets/sound/Ngoisao.ogg";
+        break;
+    default:
+        break;
+    }
+    ConfigInfo* config = ConfigInfo::getInstance();
+    if (sound && config && config->getTurnOnSound()) AudioEngine::getInstance()->playEffect(sound);
+    score->insertAnObject(type, amount);
 }

@@ -103,6 +103,13 @@ public:
     float getGravity() const { return _gravity; }
     float getMaxForwardSpeed() const { return _maxForwardSpeed; }
     int getJumpsLeft() const { return _jumpsLeft; }
+    // Seconds left of immortality or star power.
+    float getImmortalTimer() const { return _immortalTimer; }
+
+    // A bonus the hero touched: its amount goes to the level score with its
+    // sound; the star gives a spell of invulnerability.
+    virtual void eatBonus(GameObject* bonus);
+    static constexpr float STAR_SECONDS = 15.f;
 
     // Stepped by the map once a frame and told what the hero hit; these
     // are defined with the hero's movement.
@@ -114,7 +121,6 @@ public:
     void resetForwardVelocity();
     void setAnchorToWall(bool anchored);
     void setPlayerInWater(bool inWater);
-    void eatBonus(GameObject* bonus);
     void jumpWhenkillEnemy();
     void shoot();
     void playerDie();
@@ -123,7 +129,7 @@ public:
     void setUnImmotal();
     void setShock();
     void setUnShock();
-    void setBindingWed(float taps, float hurtInterval, stage::Ref* target, stage::SEL_CallFunc released);
+    void setBindingWed(GameObject* web, stage::SEL_CallFunc release);
     void setUnBindingWed();
 
     // The look.
