@@ -27,6 +27,8 @@ struct Command {
     uint32_t vertexCount = 0;
     uint32_t firstIndex = 0;
     uint32_t indexCount = 0;
+    // A quad keeps no indices of its own: its two triangles are known.
+    bool quad = false;
     // CUSTOM: the callback; CLIP_GROUP: the group.
     uint32_t payload = 0;
 };
@@ -45,8 +47,13 @@ struct Renderer::Impl {
     float scaleY = 1.f;
     float frameHeight = 0.f;
 
+    // The frame's geometry. Only the first vertexUsed / indexUsed entries are
+    // this frame's; the storage is kept between frames so that queuing a
+    // command never fills memory it is about to overwrite.
     std::vector<PixelVertex> vertices;
+    std::size_t vertexUsed = 0;
     std::vector<uint16_t> indices;
+    std::size_t indexUsed = 0;
     std::vector<std::function<void(Renderer&)>> customs;
     // Group 0 is the whole frame, unclipped.
     std::vector<ClipGroup> groups{ClipGroup()};
@@ -99,6 +106,30 @@ struct Renderer::Impl {
         ++commandCount;
     }
 
+    PixelVertex* takeVertices(std::size_t count)
+    {
+        if (vertexUsed + count > vertices.size()) {
+            vertices.resize(std::max(vertexUsed + count, vertices.size() * 2));
+        }
+        PixelVertex* out = vertices.data() + vertexUsed;
+        vertexUsed += count;
+        return out;
+    }
+
+    uint16_t* takeIndices(std::size_t count)
+    {
+        if (indexUsed + count > indices.size()) indices.resize(std::max(indexUsed + count, indices.size() * 2));
+        uint16_t* out = indices.data() + indexUsed;
+        indexUsed += count;
+        return out;
+    }
+
+    bool offFrame(const RenderBackend* target, float x0, float y0, float x1, float y1) const
+    {
+        return target && (x1 <= 0.f || y1 <= 0.f || x0 >= static_cast<float>(target->getWidth()) ||
+                          y0 >= static_cast<float>(target->getHeight()));
+    }
+
     void hold(Texture2D* texture)
     {
         // Runs of commands share a texture (a sheet, a font page); one hold a run is enough.
@@ -124,7 +155,30 @@ void Renderer::setViewport(float scaleX, float scaleY, float frameHeightPixels)
 
 void Renderer::addQuad(float globalZ, Texture2D* texture, const Vertex quad[4], BlendMode blend)
 {
-    addTriangles(globalZ, texture, quad, 4, QUAD_INDICES, 6, blend);
+    // Sprites queue one of these each, so quads skip the general path: no
+    // index list to copy or check, four corners converted straight in place.
+    if (!quad) return;
+    Impl& impl = *_impl;
+    const float height = impl.effectiveFrameHeight(_backend);
+    PixelVertex corners[4];
+    for (int i = 0; i < 4; ++i) corners[i] = impl.toPixels(quad[i], height);
+    const float x0 = std::min(std::min(corners[0].x, corners[1].x), std::min(corners[2].x, corners[3].x));
+    const float x1 = std::max(std::max(corners[0].x, corners[1].x), std::max(corners[2].x, corners[3].x));
+    const float y0 = std::min(std::min(corners[0].y, corners[1].y), std::min(corners[2].y, corners[3].y));
+    const float y1 = std::max(std::max(corners[0].y, corners[1].y), std::max(corners[2].y, corners[3].y));
+    if (impl.offFrame(_backend, x0, y0, x1, y1)) return;
+    Command command;
+    command.globalZ = globalZ;
+    command.kind = CommandKind::GEOMETRY;
+    command.blend = blend;
+    command.texture = texture;
+    command.firstVertex = static_cast<uint32_t>(impl.vertexUsed);
+    command.vertexCount = 4;
+    command.quad = true;
+    PixelVertex* out = impl.takeVertices(4);
+    for (int i = 0; i < 4; ++i) out[i] = corners[i];
+    impl.hold(texture);
+    impl.push(command);
 }
 
 void Renderer::addTriangles(float globalZ, Texture2D* texture, const Vertex* vertices, std::size_t vertexCount,
@@ -139,9 +193,8 @@ void Renderer::addTriangles(float globalZ, Texture2D* texture, const Vertex* ver
     }
     Impl& impl = *_impl;
     float height = impl.effectiveFrameHeight(_backend);
-    std::size_t firstVertex = impl.vertices.size();
-    impl.vertices.resize(firstVertex + vertexCount);
-    PixelVertex* out = impl.vertices.data() + firstVertex;
+    const std::size_t firstVertex = impl.vertexUsed;
+    PixelVertex* out = impl.takeVertices(vertexCount);
     float x0 = 0.f, x1 = 0.f, y0 = 0.f, y1 = 0.f;
     for (std::size_t i = 0; i < vertexCount; ++i) {
         out[i] = impl.toPixels(vertices[i], height);
@@ -157,9 +210,8 @@ void Renderer::addTriangles(float globalZ, Texture2D* texture, const Vertex* ver
     }
     // Whatever lies wholly off the frame is dropped here (maps hold far more
     // than one screen).
-    if (_backend && (x1 <= 0.f || y1 <= 0.f || x0 >= static_cast<float>(_backend->getWidth()) ||
-                     y0 >= static_cast<float>(_backend->getHeight()))) {
-        impl.vertices.resize(firstVertex);
+    if (impl.offFrame(_backend, x0, y0, x1, y1)) {
+        impl.vertexUsed = firstVertex;
         return;
     }
     Command command;
@@ -170,11 +222,9 @@ void Renderer::addTriangles(float globalZ, Texture2D* texture, const Vertex* ver
     command.firstVertex = static_cast<uint32_t>(firstVertex);
     command.vertexCount = static_cast<uint32_t>(vertexCount);
     if (indices) {
-        command.firstIndex = static_cast<uint32_t>(impl.indices.size());
+        command.firstIndex = static_cast<uint32_t>(impl.indexUsed);
         command.indexCount = static_cast<uint32_t>(indexCount);
-        std::size_t firstIndex = impl.indices.size();
-        impl.indices.resize(firstIndex + indexCount);
-        uint16_t* outIndex = impl.indices.data() + firstIndex;
+        uint16_t* outIndex = impl.takeIndices(indexCount);
         for (std::size_t i = 0; i < indexCount; ++i) {
             // An index past the vertices would read another command's data.
             outIndex[i] = indices[i] < vertexCount ? indices[i] : 0;
@@ -266,7 +316,9 @@ void Renderer::Impl::append(const Command& command)
     auto base = static_cast<uint16_t>(batchVertices.size());
     const PixelVertex* first = vertices.data() + command.firstVertex;
     batchVertices.insert(batchVertices.end(), first, first + command.vertexCount);
-    if (command.indexCount > 0) {
+    if (command.quad) {
+        for (uint16_t index : QUAD_INDICES) batchIndices.push_back(static_cast<uint16_t>(base + index));
+    } else if (command.indexCount > 0) {
         const uint16_t* source = indices.data() + command.firstIndex;
         for (uint32_t i = 0; i < command.indexCount; ++i) {
             batchIndices.push_back(static_cast<uint16_t>(base + source[i]));
@@ -336,8 +388,8 @@ void Renderer::render(const Color4B& clear)
         impl.play(0, nullptr);
         _backend->endFrame();
     }
-    impl.vertices.clear();
-    impl.indices.clear();
+    impl.vertexUsed = 0;
+    impl.indexUsed = 0;
     impl.customs.clear();
     impl.groups.resize(1);
     impl.groups[0].commands.clear();
