@@ -74,41 +74,51 @@ def markDone(key, digest):
         f.write(digest)
 
 
-# Effects -----------------------------------------------------------------------------------------
-
-def buildEffect(name, recipe, outDir, workDir):
+def buildOgg(name, outDir, workDir, digest, render):
+    """Makes outDir/name.ogg from the wav that render(tmp) writes in a scratch folder, unless the file there
+    was already made from `digest`; True when it was made now."""
     out = os.path.join(outDir, name + ".ogg")
     key = os.path.join(workDir, "sound", name + ".key")
-    digest = digestOf((recipe, EFFECT_RATE, 2))
     if upToDate(out, key, digest):
         return False
     tmp = tempfile.mkdtemp(dir=os.path.join(workDir, "sound"))
     try:
-        layers = []
-        for i, layer in enumerate(recipe["layers"]):
-            path = os.path.join(tmp, "l%d.wav" % i)
-            words = list(layer["words"])
-            if layer.get("delay"):
-                words += ["pad", "%.3f" % layer["delay"]]
-            sox(["-n", "-r", str(EFFECT_RATE), "-c", "1", "-b", "16", path] + words)
-            layers.append(path)
-        mixed = os.path.join(tmp, "mix.wav")
-        inputs = []
-        if len(layers) > 1:
-            inputs = ["-m"]
-            for path in layers:
-                inputs += ["-v", "1", path]
-        else:
-            inputs = layers
-        post = recipe.get("post", "").split()
-        if recipe.get("loop"):
-            post += ["pad", "0", "%.4f" % recipe["length"], "trim", "0", "%.4f" % recipe["length"]]
-        sox(inputs + [mixed] + post + ["gain", "-n", "-2"])
-        encode(mixed, out)
+        encode(render(tmp), out)
         markDone(key, digest)
         return True
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
+
+
+# Effects -----------------------------------------------------------------------------------------
+
+def buildEffect(name, recipe, outDir, workDir):
+    return buildOgg(name, outDir, workDir, digestOf((recipe, EFFECT_RATE, 2)), lambda tmp: mixEffect(recipe, tmp))
+
+
+def mixEffect(recipe, tmp):
+    """The effect's layers made and mixed in tmp: the mixed wav's path."""
+    layers = []
+    for i, layer in enumerate(recipe["layers"]):
+        path = os.path.join(tmp, "l%d.wav" % i)
+        words = list(layer["words"])
+        if layer.get("delay"):
+            words += ["pad", "%.3f" % layer["delay"]]
+        sox(["-n", "-r", str(EFFECT_RATE), "-c", "1", "-b", "16", path] + words)
+        layers.append(path)
+    mixed = os.path.join(tmp, "mix.wav")
+    inputs = []
+    if len(layers) > 1:
+        inputs = ["-m"]
+        for path in layers:
+            inputs += ["-v", "1", path]
+    else:
+        inputs = layers
+    post = recipe.get("post", "").split()
+    if recipe.get("loop"):
+        post += ["pad", "0", "%.4f" % recipe["length"], "trim", "0", "%.4f" % recipe["length"]]
+    sox(inputs + [mixed] + post + ["gain", "-n", "-2"])
+    return mixed
 
 
 def encode(wavPath, out):
@@ -284,35 +294,29 @@ def renderSong(name, song, tmp):
 
 
 def buildSong(name, song, outDir, workDir):
-    out = os.path.join(outDir, name + ".ogg")
-    key = os.path.join(workDir, "sound", name + ".key")
-    digest = digestOf((song, MUSIC_RATE, 3))
-    if upToDate(out, key, digest):
-        return False
-    tmp = tempfile.mkdtemp(dir=os.path.join(workDir, "sound"))
-    try:
-        buf, total = renderSong(name, song, tmp)
-        peak = max(1e-6, max(abs(v) for v in buf))
-        k = 0.9 / peak * 32767
-        pcm = array.array("h", (int(max(-32767, min(32767, v * k))) for v in buf))
-        if sys.byteorder == "big":
-            pcm.byteswap()
-        # Two copies in a row: the room's echo of the first copy rings into the second, and the second
-        # copy alone is one loop whose start carries the tail of its own end.
-        twice = os.path.join(tmp, "twice.wav")
-        with wave.open(twice, "wb") as w:
-            w.setnchannels(1)
-            w.setsampwidth(2)
-            w.setframerate(MUSIC_RATE)
-            w.writeframes(pcm.tobytes() * 2)
-        looped = os.path.join(tmp, "loop.wav")
-        room = ["reverb", "35", "50", "60"] if song["drums"] != "cave" else ["reverb", "70", "50", "100"]
-        sox([twice, looped] + room + ["trim", "%ds" % total, "%ds" % total, "gain", "-n", "-1"])
-        encode(looped, out)
-        markDone(key, digest)
-        return True
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
+    return buildOgg(name, outDir, workDir, digestOf((song, MUSIC_RATE, 3)), lambda tmp: loopSong(name, song, tmp))
+
+
+def loopSong(name, song, tmp):
+    """The song rendered in tmp as one seamless loop: the looped wav's path."""
+    buf, total = renderSong(name, song, tmp)
+    peak = max(1e-6, max(abs(v) for v in buf))
+    k = 0.9 / peak * 32767
+    pcm = array.array("h", (int(max(-32767, min(32767, v * k))) for v in buf))
+    if sys.byteorder == "big":
+        pcm.byteswap()
+    # Two copies in a row: the room's echo of the first copy rings into the second, and the second
+    # copy alone is one loop whose start carries the tail of its own end.
+    twice = os.path.join(tmp, "twice.wav")
+    with wave.open(twice, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(MUSIC_RATE)
+        w.writeframes(pcm.tobytes() * 2)
+    looped = os.path.join(tmp, "loop.wav")
+    room = ["reverb", "35", "50", "60"] if song["drums"] != "cave" else ["reverb", "70", "50", "100"]
+    sox([twice, looped] + room + ["trim", "%ds" % total, "%ds" % total, "gain", "-n", "-1"])
+    return looped
 
 
 def _runTask(task):
