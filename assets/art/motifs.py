@@ -280,6 +280,13 @@ def arrow(a, color="#ffffff"):
     a.path(roundedPolyPath(pts, 4), fill=color, stroke=INK, stroke_width=SW + 1)
 
 
+def backArrow(a, color="#ffffff"):
+    """Arrow pointing left, for the buttons that go back."""
+    a.place(50, 50, 100, flip=True)
+    arrow(a, color)
+    a.end()
+
+
 def retryArrow(a, color="#ffffff"):
     a.path("M76 56 A27 27 0 1 1 66 30", fill="none", stroke=INK, stroke_width=20, stroke_linecap="round")
     a.path("M76 56 A27 27 0 1 1 66 30", fill="none", stroke=color, stroke_width=10, stroke_linecap="round")

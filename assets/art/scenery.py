@@ -43,10 +43,7 @@ def periodicRidge(a, w, baseY, bottom, terms, fill, stroke=None, strokeWidth=2.0
     d = ["M0 %s" % bottom]
     for i in range(steps + 1):
         x = w * i / steps
-        y = baseY
-        for amp, k, ph in terms:
-            y += amp * math.sin(2 * math.pi * k * x / w + ph)
-        d.append("L%.2f %.2f" % (x, y))
+        d.append("L%.2f %.2f" % (x, ridgeY(x, w, baseY, terms)))
     d.append("L%s %s Z" % (w, bottom))
     a.path("".join(d), fill=fill, stroke=stroke, stroke_width=strokeWidth if stroke else None, opacity=opacity)
 

@@ -269,13 +269,7 @@ addFrame("level/icon_gem.png", 30, 30, lambda a: motifs.drawAt(a, motifs.gem, 15
 addFrame("level/icon_kem.png", 30, 30, lambda a: motifs.drawAt(a, motifs.iceCream, 15, 15, 30))
 
 
-def backArrow(a, color="#ffffff"):
-    a.place(50, 50, 100, flip=True)
-    motifs.arrow(a, color)
-    a.end()
-
-
-addFrame("level/level_back_icon.png", 56, 56, lambda a: ui.roundButton(a, backArrow, ui.ORANGE))
+addFrame("level/level_back_icon.png", 56, 56, lambda a: ui.roundButton(a, motifs.backArrow, ui.ORANGE))
 
 
 def addFriends(a):

@@ -56,14 +56,9 @@ addFrame("shop_icon_video.png", 30, 24, lambda a: motifs.drawAt(a, motifs.videoC
 addFrame("shop_icon_cash.png", 30, 24, lambda a: motifs.drawAt(a, motifs.cash, 15, 12, 30))
 
 
-def leftArrow(a, color="#ffffff"):
-    a.place(50, 50, 100, flip=True)
-    motifs.arrow(a, color)
-    a.end()
-
-
-addFrame("back_btn.png", 120, 48, lambda a: ui.button(a, "Back", ui.ORANGE, icon=leftArrow))
-addFrame("back_btn_selected.png", 120, 48, lambda a: ui.button(a, "Back", ui.ORANGE, pressed=True, icon=leftArrow))
+addFrame("back_btn.png", 120, 48, lambda a: ui.button(a, "Back", ui.ORANGE, icon=motifs.backArrow))
+addFrame("back_btn_selected.png", 120, 48,
+         lambda a: ui.button(a, "Back", ui.ORANGE, pressed=True, icon=motifs.backArrow))
 addFrame("shop_glassware.png", 100, 124, lambda a: ui.glass(a))
 addFrame("shop_glassware_selected.png", 100, 124, lambda a: ui.glass(a, selected=True))
 

@@ -170,8 +170,8 @@ def build():
                     hf={"rotate": 90 - flap, "y": 4}, fb={"y": 3}, ff={"y": 2},
                     sp={"sx": math.cos(2 * math.pi * t / 0.15), "rotate": 0}, eyes="eyes_happy", mouth="mouth_smile")
 
-    def flyStart(t):
-        k = ramp(t, 0, 0.25)
+    def flyingBy(k):
+        """The first flying pose, k of the way from the rest pose (scales from 1, the rest from 0)."""
         p = fly(0)
         for bone, ch in p["bones"].items():
             for key in list(ch):
@@ -179,14 +179,11 @@ def build():
                 ch[key] = base + (ch[key] - base) * k
         return p
 
+    def flyStart(t):
+        return flyingBy(ramp(t, 0, 0.25))
+
     def flyStop(t):
-        k = 1 - ramp(t, 0, 0.25)
-        p = fly(0)
-        for bone, ch in p["bones"].items():
-            for key in list(ch):
-                base = 1.0 if key in ("sx", "sy") else 0.0
-                ch[key] = base + (ch[key] - base) * k
-        return p
+        return flyingBy(1 - ramp(t, 0, 0.25))
 
     def die(t):
         up = math.sin(math.pi * min(t / 0.6, 1.0))
