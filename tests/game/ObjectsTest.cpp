@@ -589,6 +589,8 @@ TEST_F(ObjectsTest, EatingACoinLeavesStarsAndTheCoinGoesSoonAfter)
     coin->createBody(&world);
     coin->setCleanInstanceCallback(&map, callfuncN_selector(Receiver::take));
     coin->removeInstance();
+    // Queued twice by the map: the second removal changes nothing.
+    coin->removeInstance();
     ASSERT_EQ(map.received.size(), 1u);
     EXPECT_EQ(map.received[0], coin);
     EXPECT_EQ(coin->getOpacity(), 0);
@@ -598,6 +600,9 @@ TEST_F(ObjectsTest, EatingACoinLeavesStarsAndTheCoinGoesSoonAfter)
         if (auto* p = dynamic_cast<ParticleSystem*>(child)) stars = p;
     }
     ASSERT_NE(stars, nullptr);
+    int particleSystems = 0;
+    for (Node* child : scene->getChildren()) particleSystems += dynamic_cast<ParticleSystem*>(child) ? 1 : 0;
+    EXPECT_EQ(particleSystems, 1);
     EXPECT_EQ(stars->getPosition(), coin->getPosition());
     EXPECT_TRUE(stars->isAutoRemoveOnFinish());
     EXPECT_EQ(coin->getParent(), scene);
@@ -616,6 +621,7 @@ TEST_F(ObjectsTest, EatingAnIceCreamShowsTheBurstAndItsAmountThenItGoes)
     kem->setCleanInstanceCallback(&map, callfuncN_selector(Receiver::take));
     const Vec2 start = kem->getPosition();
     kem->removeInstance();
+    kem->removeInstance();
     EXPECT_EQ(map.received.size(), 1u);
     EXPECT_FLOAT_EQ(kem->getGlobalZOrder(), 0.f);
     SkeletonAnimation* effect = kem->getEffectNode();
@@ -629,6 +635,9 @@ TEST_F(ObjectsTest, EatingAnIceCreamShowsTheBurstAndItsAmountThenItGoes)
         if (auto* l = dynamic_cast<Label*>(child)) label = l;
     }
     ASSERT_NE(label, nullptr);
+    int labels = 0;
+    for (Node* child : kem->getChildren()) labels += dynamic_cast<Label*>(child) ? 1 : 0;
+    EXPECT_EQ(labels, 1);
     EXPECT_EQ(label->getString(), "+5");
     EXPECT_EQ(label->getPosition(), Vec2(kem->getContentSize().width + 10.f, kem->getContentSize().height / 2.f));
     // Rises 64 points in 0.5 s, holds 0.6 s, fades 0.5 s, then leaves.
@@ -637,6 +646,8 @@ TEST_F(ObjectsTest, EatingAnIceCreamShowsTheBurstAndItsAmountThenItGoes)
     EXPECT_EQ(kem->getParent(), scene);
     frames(70);
     EXPECT_EQ(kem->getParent(), nullptr);
+    // The burst has played once and taken itself away.
+    EXPECT_EQ(effect->getParent(), nullptr);
     kem->release();
 }
 

@@ -139,9 +139,17 @@ void BaseBonus::createOctagonBody(b2World* world)
     updateBodyPosition();
 }
 
-void BaseBonus::reportRemoval()
+BaseBonus::~BaseBonus()
 {
+    if (_effectNode) _effectNode->release();
+}
+
+bool BaseBonus::reportRemoval()
+{
+    if (_eaten) return false;
+    _eaten = true;
     if (_cleanInstanceTarget && _cleanInstanceMember) (_cleanInstanceTarget->*_cleanInstanceMember)(this);
+    return true;
 }
 
 void BaseBonus::removeInstance()
@@ -189,12 +197,15 @@ void BaseBonus::serializedInstanceData(TILE_MAP_DATA& record)
 
 void BaseBonus::playEatEffect()
 {
+    if (!reportRemoval()) return;
     setGlobalZOrder(0.f);
-    reportRemoval();
     clearBody();
+    // The burst belongs to the map layer, so it stays while the bonus rises.
     Node* parent = getParent();
-    _effectNode = SkeletonAnimation::createWithFile(EAT_EFFECT_JSON, EAT_EFFECT_ATLAS, EAT_EFFECT_SCALE);
-    if (_effectNode && parent) {
+    _effectNode = parent ? SkeletonAnimation::createWithFile(EAT_EFFECT_JSON, EAT_EFFECT_ATLAS, EAT_EFFECT_SCALE)
+                         : nullptr;
+    if (_effectNode) {
+        _effectNode->retain();
         SkeletonAnimation* effect = _effectNode;
         effect->setPosition(getPosition());
         effect->setGlobalZOrder(0.f);
@@ -203,7 +214,7 @@ void BaseBonus::playEatEffect()
         effect->setCompleteListener([effect](TrackEntry*, int) {
             effect->runAction(Sequence::create(DelayTime::create(EAT_EFFECT_LINGER_SECONDS), RemoveSelf::create()));
         });
-    } else if (!_effectNode) {
+    } else if (parent) {
         STAGE_LOG_WARN("BaseBonus: no pick-up effect \"%s\"", EAT_EFFECT_JSON);
     }
     char text[24];

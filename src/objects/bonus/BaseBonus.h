@@ -54,6 +54,9 @@ public:
     void setHorizontalVelocity(float velocity) { _horizontalVelocity = velocity > 0.f ? velocity : 0.f; }
     float getHorizontalVelocity() const { return _horizontalVelocity; }
     stage::SkeletonAnimation* getEffectNode() const { return _effectNode; }
+    // Eaten already: a second removal (the map may queue a bonus twice)
+    // changes nothing.
+    bool isEaten() const { return _eaten; }
 
     // The base builds no body; every kind has the same eight-sided sensor.
     void createBody(b2World*) override {}
@@ -66,6 +69,8 @@ public:
     // Type, current position and amount.
     void serializedInstanceData(TILE_MAP_DATA& record) override;
 
+    ~BaseBonus() override;
+
 protected:
     template <typename Kind>
     friend Kind* createBonusKind(TILE_MAP_DATA& record, const std::string& frame, GAME_OBJECT_TYPE_2 type);
@@ -76,8 +81,9 @@ protected:
     // amount (the record's value when above 0, else 1).
     void initFromRecord(const TILE_MAP_DATA& record, GAME_OBJECT_TYPE_2 type);
     void createOctagonBody(b2World* world);
-    // Tells the map the bonus is gone, without leaving the scene yet.
-    void reportRemoval();
+    // Tells the map the bonus is gone, without leaving the scene yet; false
+    // when it was eaten before.
+    bool reportRemoval();
     // Ice creams, gems, lives and hearts: a star burst and "+N" rising with
     // the bonus, which then fades and goes.
     void playEatEffect();
@@ -86,7 +92,9 @@ protected:
     int _amount = 1;
     float _verticalVelocity = 0.f;
     float _horizontalVelocity = 0.f;
+    // Retained while the bonus lives: the burst may leave its parent first.
     stage::SkeletonAnimation* _effectNode = nullptr;
+    bool _eaten = false;
 
     static int s_frameCountdown;
     static int s_currentCoinFrame;

@@ -27,8 +27,8 @@ void BonusCoin::setFrame(int frame)
 
 void BonusCoin::removeInstance()
 {
+    if (!reportRemoval()) return;
     setOpacity(0);
-    reportRemoval();
     clearBody();
     if (Node* parent = getParent()) {
         if (ParticleSystemQuad* stars = ParticleSystemQuad::create(STARS_PARTICLES)) {

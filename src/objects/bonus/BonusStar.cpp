@@ -19,6 +19,6 @@ void BonusStar::selfInit()
 void BonusStar::removeInstance()
 {
     clearBody();
-    reportRemoval();
+    if (!reportRemoval()) return;
     removeFromParentAndCleanup(true);
 }

@@ -28,7 +28,6 @@ void Depth::selfInit(TILE_MAP_DATA& record)
         if (SpriteFrameCache::getInstance()->getSpriteFrameByName(_imageName)) setSpriteFrame(_imageName);
         else STAGE_LOG_WARN("Depth: no sprite frame \"%s\"; the pit stays invisible", _imageName.c_str());
     }
-    usePixelFiltering();
 }
 
 void Depth::collideAtTop(Ref* target, SEL_CallFuncN member)
