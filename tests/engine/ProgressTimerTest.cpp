@@ -2,17 +2,12 @@
 // shows at a percentage, from which end, mirrored or not; and the radial sweep.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
 #include "engine/core/Ref.h"
-#include "engine/render/RenderBackend.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ProgressTimer.h"
@@ -26,24 +21,9 @@ constexpr int FRAME_W = 64;
 constexpr int FRAME_H = 64;
 const Color4B BACKGROUND{0, 0, 0, 255};
 
-class ProgressTimerTest : public ::testing::Test {
+class ProgressTimerTest : public engine_test::HeadlessFrameTest {
 protected:
-    void SetUp() override
-    {
-        backend = createHeadlessBackend(FRAME_W, FRAME_H);
-        ASSERT_TRUE(backend);
-        renderer.setBackend(backend.get());
-        renderer.setViewport(1.f, 1.f, FRAME_H);
-        root = Node::create();
-        root->retain();
-    }
-
-    void TearDown() override
-    {
-        root->release();
-        Director::getInstance()->reset();
-        AutoreleasePool::getInstance()->clear();
-    }
+    ProgressTimerTest() : HeadlessFrameTest(FRAME_W, FRAME_H, BACKGROUND) {}
 
     // 'R', 'G', 'B' or '.' (background) for the pixel under design point (x, y).
     char colourAt(int x, int y) const
@@ -55,19 +35,6 @@ protected:
         if (p[0] < 20 && p[1] < 20 && p[2] < 20) return '.';
         return '?';
     }
-
-    void drawFrame()
-    {
-        root->visit(&renderer, AffineTransform::IDENTITY, 0);
-        renderer.render(BACKGROUND);
-        int w = 0, h = 0;
-        ASSERT_TRUE(backend->readPixels(pixels, w, h));
-    }
-
-    std::unique_ptr<RenderBackend> backend;
-    Renderer renderer;
-    Node* root = nullptr;
-    std::vector<uint8_t> pixels;
 };
 
 struct BarCase {

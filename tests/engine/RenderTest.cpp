@@ -63,36 +63,17 @@ Sprite* block(const Color4B& color, float width, float height, const Vec2& corne
     return ::testing::AssertionSuccess();
 }
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public engine_test::HeadlessFrameTest {
 protected:
-    void SetUp() override
-    {
-        backend = createHeadlessBackend(FRAME_W, FRAME_H);
-        ASSERT_TRUE(backend);
-        renderer.setBackend(backend.get());
-        renderer.setViewport(1.f, 1.f, FRAME_H);
-        root = Node::create();
-        root->retain();
-    }
+    RenderTest() : HeadlessFrameTest(FRAME_W, FRAME_H, BACKGROUND) {}
 
     void TearDown() override
     {
-        root->release();
         SpriteFrameCache::getInstance()->removeSpriteFrames();
         TextureCache::getInstance()->removeAllTextures();
         FileUtils::getInstance()->reset();
         Director::getInstance()->setContentScaleFactor(1.f);
-        Director::getInstance()->reset();
-        AutoreleasePool::getInstance()->clear();
-    }
-
-    void drawFrame(Node* scene = nullptr)
-    {
-        (scene ? scene : root)->visit(&renderer, AffineTransform::IDENTITY, 0);
-        renderer.render(BACKGROUND);
-        ASSERT_TRUE(backend->readPixels(pixels, width, height));
-        ASSERT_EQ(width, FRAME_W);
-        ASSERT_EQ(height, FRAME_H);
+        HeadlessFrameTest::TearDown();
     }
 
     // Pixel (x, y) counted from the top-left corner.
@@ -103,13 +84,6 @@ protected:
     }
     // The pixel under design point (x, y) with the viewport at one pixel a point.
     Color4B at(float x, float y) const { return pixel(static_cast<int>(x), static_cast<int>(FRAME_H - y)); }
-
-    std::unique_ptr<RenderBackend> backend;
-    Renderer renderer;
-    Node* root = nullptr;
-    std::vector<uint8_t> pixels;
-    int width = 0;
-    int height = 0;
 };
 
 class RenderViewportTest : public RenderTest, public ::testing::WithParamInterface<float> {};

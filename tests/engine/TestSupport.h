@@ -1,7 +1,7 @@
 #pragma once
 // What the engine tests share: a director running an empty scene, stepped a
-// frame at a time, textures painted pixel by pixel, and a node drawn into a
-// headless frame.
+// frame at a time, a headless frame to draw into, and textures painted pixel
+// by pixel.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
@@ -45,6 +46,56 @@ protected:
     stage::Director* director = nullptr;
     stage::EventDispatcher* dispatcher = nullptr;
     stage::Scene* scene = nullptr;
+};
+
+// A headless frame of frameWidth x frameHeight pixels at one pixel a point,
+// and a retained root node to draw into it.
+class HeadlessFrameTest : public ::testing::Test {
+protected:
+    HeadlessFrameTest(int frameWidth, int frameHeight, const stage::Color4B& background)
+        : _frameWidth(frameWidth), _frameHeight(frameHeight), _background(background)
+    {
+    }
+
+    void SetUp() override
+    {
+        backend = stage::createHeadlessBackend(_frameWidth, _frameHeight);
+        ASSERT_TRUE(backend);
+        renderer.setBackend(backend.get());
+        renderer.setViewport(1.f, 1.f, static_cast<float>(_frameHeight));
+        root = stage::Node::create();
+        root->retain();
+    }
+
+    void TearDown() override
+    {
+        root->release();
+        stage::Director::getInstance()->reset();
+        stage::AutoreleasePool::getInstance()->clear();
+    }
+
+    // Draws `scene` (the root when null) over the background and reads the
+    // frame back into `pixels`, top row first.
+    void drawFrame(stage::Node* scene = nullptr)
+    {
+        (scene ? scene : root)->visit(&renderer, stage::AffineTransform::IDENTITY, 0);
+        renderer.render(_background);
+        ASSERT_TRUE(backend->readPixels(pixels, width, height));
+        ASSERT_EQ(width, _frameWidth);
+        ASSERT_EQ(height, _frameHeight);
+    }
+
+    std::unique_ptr<stage::RenderBackend> backend;
+    stage::Renderer renderer;
+    stage::Node* root = nullptr;
+    std::vector<uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+
+private:
+    int _frameWidth;
+    int _frameHeight;
+    stage::Color4B _background;
 };
 
 // A texture whose pixel (x, y), counted from its first row, is paint(x, y).
