@@ -959,6 +959,39 @@ TEST_F(ObjectsTest, HeroDustLivesOnTheMapAndLeavesWithTheHero)
         EXPECT_EQ(dust.back()->getParent(), map);
         dust.back()->retain();
     }
+    // Each puff plays once where it was started, in map points, then hides.
+    hero->setPosition(Vec2(100.f, 70.f));
+    struct Puff {
+        std::function<void()> start;
+        int dust;
+        const char* animation;
+        Vec2 position;
+    };
+    const std::vector<Puff> puffs = {
+        {[&] { hero->smokeJump(); }, 0, "bui_nhay", Vec2(100.f, 70.f)},
+        {[&] { hero->smokeBreakBrick(); }, 1, "bui_doi_gach", Vec2(100.f, 120.f)},
+        {[&] { hero->smokeRun(); }, 2, "bui_chay", Vec2(88.f, 64.f)},
+        {[&] { hero->smokeClimb(); }, 3, "bui_leo_tuong", Vec2(112.f, 70.f)},
+    };
+    for (const Puff& puff : puffs) {
+        SCOPED_TRACE(puff.animation);
+        puff.start();
+        SkeletonAnimation* d = dust[static_cast<std::size_t>(puff.dust)];
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->getPosition(), puff.position);
+        ASSERT_NE(d->getCurrent(0), nullptr);
+        EXPECT_EQ(d->getCurrent(0)->getAnimationName(), puff.animation);
+        EXPECT_FALSE(d->getCurrent(0)->isLoop());
+        int waited = 0;
+        while (d->isVisible() && waited < 600) {
+            frames(1);
+            ++waited;
+        }
+        EXPECT_FALSE(d->isVisible());
+    }
+    hero->flipX();
+    EXPECT_FLOAT_EQ(hero->getSkeleton()->getScaleX(), -1.f);
+
     Receiver receiver;
     hero->setCleanInstanceCallback(&receiver, callfuncN_selector(Receiver::take));
     hero->removeInstance();

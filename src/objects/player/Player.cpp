@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "data/ConfigInfo.h"
 #include "engine/audio/AudioEngine.h"
@@ -143,6 +144,43 @@ void Player::pibIdle()
 {
     STAGE_LOG("Player:Idle");
     if (_skeleton) _skeleton->setAnimation(0, "idle", true);
+}
+
+void Player::flipX()
+{
+    if (_skeleton) _skeleton->setScaleX(-_skeleton->getScaleX());
+}
+
+void Player::startDust(SkeletonAnimation* dust, const char* animation, const Vec2& position)
+{
+    if (!dust) return;
+    dust->setPosition(position);
+    dust->setAnimation(0, animation, false);
+    dust->setVisible(true);
+}
+
+void Player::smokeJump()
+{
+    startDust(_jumpDust, "bui_nhay", getPosition());
+}
+
+void Player::smokeBreakBrick()
+{
+    startDust(_brickDust, "bui_doi_gach", getPosition() + Vec2(0.f, _height));
+}
+
+void Player::smokeRun()
+{
+    const Vec2 p = getPosition();
+    const float behind = _facing == MOVE_DIRECTION_RIGHT ? -_width : _width;
+    const float ground = std::floor(p.y / CELL_SIZE) * CELL_SIZE;
+    startDust(_runDust, "bui_chay", Vec2(p.x + behind, ground));
+}
+
+void Player::smokeClimb()
+{
+    const float wall = _facing == MOVE_DIRECTION_RIGHT ? _width : -_width;
+    startDust(_climbDust, "bui_leo_tuong", getPosition() + Vec2(wall, 0.f));
 }
 
 void Player::updatePibSkin(const char* name)

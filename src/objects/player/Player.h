@@ -140,11 +140,20 @@ public:
     // "skin1" normal, "skin2" the hit look.
     void updatePibSkin(const char* name);
     void pibIdle();
+    // Mirrors the look (the hero turned round).
+    void flipX();
+    // One puff each, placed in map points: at the feet, at the top of the
+    // head, behind the hero on the ground row, and at the wall it clings to.
+    void smokeJump();
+    void smokeBreakBrick();
+    void smokeRun();
+    void smokeClimb();
 
 protected:
     Player() = default;
 
     stage::SkeletonAnimation* createDust();
+    void startDust(stage::SkeletonAnimation* dust, const char* animation, const stage::Vec2& position);
 
     // Timed states.
     bool _isNormal = true;
