@@ -85,6 +85,25 @@ bool readWholeFile(const std::string& path, std::string& out)
     return ok;
 }
 
+// The property list `filename`, found at `path` (empty when it was not
+// found), read and handed to `parse`; an empty result and a warning naming
+// the file when it cannot be found or read.
+template <typename Result>
+Result readPropertyList(const std::string& filename, const std::string& path,
+                        Result (*parse)(const std::string& text, const std::string& sourceName))
+{
+    if (path.empty()) {
+        STAGE_LOG_WARN("property list not found: \"%s\"", filename.c_str());
+        return Result();
+    }
+    std::string text;
+    if (!readWholeFile(path, text)) {
+        STAGE_LOG_WARN("cannot read property list \"%s\": %s", path.c_str(), std::strerror(errno));
+        return Result();
+    }
+    return parse(text, path);
+}
+
 bool writeAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
@@ -290,32 +309,12 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename) con
 
 ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const
 {
-    std::string path = resolveFile(filename);
-    if (path.empty()) {
-        STAGE_LOG_WARN("property list not found: \"%s\"", filename.c_str());
-        return ValueMap();
-    }
-    std::string text;
-    if (!readWholeFile(path, text)) {
-        STAGE_LOG_WARN("cannot read property list \"%s\": %s", path.c_str(), std::strerror(errno));
-        return ValueMap();
-    }
-    return PlistParser::parseValueMap(text, path);
+    return readPropertyList(filename, resolveFile(filename), &PlistParser::parseValueMap);
 }
 
 ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const
 {
-    std::string path = resolveFile(filename);
-    if (path.empty()) {
-        STAGE_LOG_WARN("property list not found: \"%s\"", filename.c_str());
-        return ValueVector();
-    }
-    std::string text;
-    if (!readWholeFile(path, text)) {
-        STAGE_LOG_WARN("cannot read property list \"%s\": %s", path.c_str(), std::strerror(errno));
-        return ValueVector();
-    }
-    return PlistParser::parseValueVector(text, path);
+    return readPropertyList(filename, resolveFile(filename), &PlistParser::parseValueVector);
 }
 
 bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& path)
