@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <system_error>
+#include <type_traits>
 
 namespace pocko {
 
@@ -67,6 +68,17 @@ bool Options::parse(int argc, const char* const* argv, Options& out, std::string
                         return true;
                     }};
     };
+    // A whole number from `minimum` to `maximum`; `expects` says what it takes.
+    auto integer = [](auto& target, auto minimum, auto maximum, const std::string& expects) {
+        using T = std::remove_reference_t<decltype(target)>;
+        const T lowest = static_cast<T>(minimum);
+        const T highest = static_cast<T>(maximum);
+        return Spec{true, [&target, lowest, highest, expects](const std::string& value, std::string& why) {
+                        if (parseInteger(value, lowest, highest, target)) return true;
+                        why = expects;
+                        return false;
+                    }};
+    };
 
     const std::map<std::string, Spec> specs = {
         {"--help", flag(out.help)},
@@ -75,16 +87,10 @@ bool Options::parse(int argc, const char* const* argv, Options& out, std::string
         {"--fullscreen", flag(out.fullscreen)},
         {"--no-host", flag(out.noHost)},
         {"--verbose", flag(out.verbose)},
-        {"--frames", {true, [&out](const std::string& v, std::string& why) {
-             if (parseInteger<uint64_t>(v, 1, std::numeric_limits<uint32_t>::max(), out.frames)) return true;
-             why = "expects a frame count of 1 or more";
-             return false;
-         }}},
-        {"--level", {true, [&out](const std::string& v, std::string& why) {
-             if (parseInteger(v, 1, LEVEL_COUNT, out.level)) return true;
-             why = "expects a level number from 1 to " + std::to_string(LEVEL_COUNT);
-             return false;
-         }}},
+        {"--frames",
+         integer(out.frames, 1, std::numeric_limits<uint32_t>::max(), "expects a frame count of 1 or more")},
+        {"--level",
+         integer(out.level, 1, LEVEL_COUNT, "expects a level number from 1 to " + std::to_string(LEVEL_COUNT))},
         {"--map", {true, [&out](const std::string& v, std::string& why) {
              if (!isRegularFile(v)) {
                  why = "cannot find the map file '" + v + "'";
@@ -116,11 +122,7 @@ bool Options::parse(int argc, const char* const* argv, Options& out, std::string
         {"--data-dir", text(out.dataDir)},
         {"--assets", text(out.assetsDir)},
         {"--log", text(out.logFile)},
-        {"--seed", {true, [&out](const std::string& v, std::string& why) {
-             if (parseInteger<uint32_t>(v, 0, std::numeric_limits<uint32_t>::max(), out.seed)) return true;
-             why = "expects a seed from 0 to 4294967295";
-             return false;
-         }}},
+        {"--seed", integer(out.seed, 0, std::numeric_limits<uint32_t>::max(), "expects a seed from 0 to 4294967295")},
         {"--server", {true, [&out](const std::string& v, std::string& why) {
              if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
                  why = "expects an http:// or https:// URL";
@@ -134,11 +136,7 @@ bool Options::parse(int argc, const char* const* argv, Options& out, std::string
              why = "expects WIDTHxHEIGHT in pixels, e.g. 1280x720";
              return false;
          }}},
-        {"--dpi", {true, [&out](const std::string& v, std::string& why) {
-             if (parseInteger(v, 1, MAX_DPI, out.dpi)) return true;
-             why = "expects a density from 1 to " + std::to_string(MAX_DPI);
-             return false;
-         }}},
+        {"--dpi", integer(out.dpi, 1, MAX_DPI, "expects a density from 1 to " + std::to_string(MAX_DPI))},
     };
 
     for (int i = 1; i < argc; ++i) {
