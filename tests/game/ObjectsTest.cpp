@@ -805,6 +805,45 @@ TEST(WaterSurface, RandomWavesFollowTheProcessSeed)
     AutoreleasePool::getInstance()->clear();
 }
 
+TEST_F(ObjectsTest, WaterRipplesEveryThreeSecondsWhileInTheScene)
+{
+    // Without a view nothing is drawn, so the springs stay as the waves set them.
+    const uint32_t seed = 42;
+    seedRandom(seed);
+    lrand48();
+    std::vector<int> expected;
+    for (int i = 0; i < 2; ++i) expected.push_back(static_cast<int>(static_cast<float>(lrand48() % 790) / 10.f));
+
+    seedRandom(seed);
+    Water* water = Water::create(Rect(0.f, 0.f, 790.f, 64.f));
+    ASSERT_NE(water, nullptr);
+    scene->addChild(water);
+    auto excited = [&] {
+        std::vector<int> columns;
+        for (int i = 0; i < Water::COLUMN_COUNT; ++i) {
+            if (water->getColumn(i)->getSpeed() == Water::WAVE_SPEED) columns.push_back(i);
+        }
+        return columns;
+    };
+    water->resetWater(0.f);
+    frames(170);
+    EXPECT_TRUE(excited().empty());
+    frames(15);
+    const std::vector<int> first = excited();
+    EXPECT_EQ(first, expected[0] >= 1 ? std::vector<int>{expected[0]} : std::vector<int>{});
+
+    // Out of the scene the surface stays still.
+    water->retain();
+    water->removeFromParentAndCleanup(false);
+    water->resetWater(0.f);
+    frames(200);
+    EXPECT_TRUE(excited().empty());
+    scene->addChild(water);
+    water->release();
+    frames(185);
+    EXPECT_EQ(excited(), expected[1] >= 1 ? std::vector<int>{expected[1]} : std::vector<int>{});
+}
+
 // Keeps the draw calls the renderer plays.
 class RecordingBackend : public RenderBackend {
 public:
