@@ -35,6 +35,15 @@ ActionInterval* reversedInner(const ActionInterval* inner)
     return r;
 }
 
+// t^rate. The rates levels use are whole numbers, mostly 2; a product costs a
+// fraction of a pow call and comes at least as close to the true power.
+float powRate(float t, float rate)
+{
+    if (rate == 2.f) return t * t;
+    if (rate == 3.f) return static_cast<float>(static_cast<double>(t) * t * t);
+    return std::pow(t, rate);
+}
+
 float bounceOut(float t)
 {
     if (t < 1.f / 2.75f) return 7.5625f * t * t;
@@ -140,7 +149,7 @@ EaseIn* EaseIn::create(ActionInterval* action, float rate)
 
 float EaseIn::ease(float t) const
 {
-    return std::pow(t, _rate);
+    return powRate(t, _rate);
 }
 
 EaseIn* EaseIn::clone() const
@@ -185,8 +194,8 @@ EaseInOut* EaseInOut::create(ActionInterval* action, float rate)
 float EaseInOut::ease(float t) const
 {
     const float u = 2.f * t;
-    if (u < 1.f) return 0.5f * std::pow(u, _rate);
-    return 1.f - 0.5f * std::pow(2.f - u, _rate);
+    if (u < 1.f) return 0.5f * powRate(u, _rate);
+    return 1.f - 0.5f * powRate(2.f - u, _rate);
 }
 
 EaseInOut* EaseInOut::clone() const
