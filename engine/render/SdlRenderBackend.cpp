@@ -30,6 +30,17 @@ struct Upload {
     bool failed = false;
 };
 
+// Frees what a back end keeps for `texture` and leaves the texture unowned.
+void dropUpload(Texture2D* texture)
+{
+    auto* upload = static_cast<Upload*>(texture->getBackendHandle());
+    if (upload) {
+        if (upload->texture) SDL_DestroyTexture(upload->texture);
+        delete upload;
+    }
+    texture->setBackendHandle(nullptr, nullptr);
+}
+
 SDL_BlendMode sdlBlend(BlendMode blend)
 {
     switch (blend) {
@@ -127,14 +138,7 @@ bool SdlRenderBackend::initRenderer()
 SdlRenderBackend::~SdlRenderBackend()
 {
     // Textures outlive back ends: leave none pointing at this one.
-    for (Texture2D* texture : _uploaded) {
-        auto* upload = static_cast<Upload*>(texture->getBackendHandle());
-        if (upload) {
-            if (upload->texture) SDL_DestroyTexture(upload->texture);
-            delete upload;
-        }
-        texture->setBackendHandle(nullptr, nullptr);
-    }
+    for (Texture2D* texture : _uploaded) dropUpload(texture);
     _uploaded.clear();
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_surface) SDL_FreeSurface(_surface);
@@ -201,12 +205,7 @@ SDL_Texture* SdlRenderBackend::textureFor(Texture2D* texture)
 void SdlRenderBackend::releaseTexture(Texture2D* texture)
 {
     if (!texture || texture->getBackendOwner() != this) return;
-    auto* upload = static_cast<Upload*>(texture->getBackendHandle());
-    if (upload) {
-        if (upload->texture) SDL_DestroyTexture(upload->texture);
-        delete upload;
-    }
-    texture->setBackendHandle(nullptr, nullptr);
+    dropUpload(texture);
     _uploaded.erase(texture);
 }
 
