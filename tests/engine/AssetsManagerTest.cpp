@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "LoopbackHttpServer.h"
+#include "TestSupport.h"
 #include "engine/net/AssetsManager.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
@@ -27,9 +27,6 @@ using testnet::LoopbackHttpServer;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int MAX_PUMPED_FRAMES = 3000;
-constexpr auto PUMP_SLEEP = std::chrono::milliseconds(5);
 
 struct ZipEntry {
     std::string name;
@@ -143,15 +140,7 @@ protected:
         managers.push_back(manager);
     }
 
-    bool pumpUntil(const std::function<bool()>& done)
-    {
-        for (int frame = 0; frame < MAX_PUMPED_FRAMES; ++frame) {
-            Director::getInstance()->mainLoop();
-            if (done()) return true;
-            std::this_thread::sleep_for(PUMP_SLEEP);
-        }
-        return false;
-    }
+    bool pumpUntil(const std::function<bool()>& done) { return engine_test::pumpUntil(done); }
 
     fs::path root;
     fs::path storage;

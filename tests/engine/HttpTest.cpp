@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LoopbackHttpServer.h"
+#include "TestSupport.h"
 #include "engine/core/Ref.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpRequest.h"
@@ -20,11 +21,6 @@ using testnet::HttpRequestSeen;
 using testnet::LoopbackHttpServer;
 
 namespace {
-
-// Longest the tests pump frames while waiting for answers; never reached
-// unless something is broken.
-constexpr int MAX_PUMPED_FRAMES = 3000;
-constexpr auto PUMP_SLEEP = std::chrono::milliseconds(5);
 
 struct Answer {
     bool succeeded = false;
@@ -89,14 +85,11 @@ protected:
     // Runs frames until `done`, as the game loop would.
     bool pumpUntil(const std::function<bool()>& done)
     {
-        for (int frame = 0; frame < MAX_PUMPED_FRAMES; ++frame) {
+        return engine_test::pumpUntil(done, [] {
             s_inFrame = true;
             Director::getInstance()->mainLoop();
             s_inFrame = false;
-            if (done()) return true;
-            std::this_thread::sleep_for(PUMP_SLEEP);
-        }
-        return false;
+        });
     }
 
     HttpRequest* makeRequest(const std::string& url, HttpRequest::Type type, std::vector<Answer>& answers,

@@ -1,13 +1,15 @@
 #pragma once
 // What the engine tests share: a director running an empty scene, stepped a
-// frame at a time, a headless frame to draw into, and textures painted pixel
-// by pixel.
+// frame at a time, frames pumped while background work finishes, a headless
+// frame to draw into, and textures painted pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Geometry.h"
@@ -47,6 +49,25 @@ protected:
     stage::EventDispatcher* dispatcher = nullptr;
     stage::Scene* scene = nullptr;
 };
+
+// Longest the tests pump frames while waiting for background work; never
+// reached unless something is broken.
+constexpr int MAX_PUMPED_FRAMES = 3000;
+constexpr auto PUMP_SLEEP = std::chrono::milliseconds(5);
+
+// Runs `frame` (one director frame unless given), as the game loop would,
+// until `done`; false when it never is. Each wait gives background threads
+// time to finish.
+inline bool pumpUntil(const std::function<bool()>& done, const std::function<void()>& frame = nullptr)
+{
+    for (int count = 0; count < MAX_PUMPED_FRAMES; ++count) {
+        if (frame) frame();
+        else stage::Director::getInstance()->mainLoop();
+        if (done()) return true;
+        std::this_thread::sleep_for(PUMP_SLEEP);
+    }
+    return false;
+}
 
 // A headless frame of frameWidth x frameHeight pixels at one pixel a point,
 // and a retained root node to draw into it.
