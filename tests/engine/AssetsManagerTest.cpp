@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,18 +48,7 @@ std::string makeZip(const fs::path& path, const std::vector<ZipEntry>& entries)
         }
     }
     zip_close(archive);
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return engine_test::readFile(path);
 }
 
 class RecordingDelegate : public AssetsManagerDelegateProtocol {
@@ -170,8 +158,8 @@ TEST_F(AssetsManagerTest, NewVersionIsDownloadedUnpackedAndStoredLast)
     ASSERT_FALSE(delegate.progress.empty());
     EXPECT_EQ(delegate.progress.back(), 100);
     EXPECT_TRUE(std::is_sorted(delegate.progress.begin(), delegate.progress.end()));
-    EXPECT_EQ(readText(storage / "keep.txt"), "new");
-    EXPECT_EQ(readText(storage / "sync_assets/Level1.tmx"), "<map/>");
+    EXPECT_EQ(engine_test::readFile(storage / "keep.txt"), "new");
+    EXPECT_EQ(engine_test::readFile(storage / "sync_assets/Level1.tmx"), "<map/>");
     EXPECT_EQ(fs::file_size(storage / "sync_assets/sound/jump.ogg"), 70000u);
     EXPECT_EQ(manager->getVersion(), "1.1");
     EXPECT_FALSE(manager->isUpdating());
@@ -195,7 +183,7 @@ TEST_F(AssetsManagerTest, SameVersionDownloadsNothing)
     EXPECT_EQ(delegate.errors[1], AssetsManager::NO_NEW_VERSION);
     EXPECT_EQ(delegate.successes, 0);
     EXPECT_EQ(packageRequests, 0);
-    EXPECT_EQ(readText(storage / "keep.txt"), "old");
+    EXPECT_EQ(engine_test::readFile(storage / "keep.txt"), "old");
 
     serverVersion = "2.0";
     EXPECT_TRUE(manager->checkUpdate());
@@ -240,7 +228,7 @@ TEST_F(AssetsManagerTest, UnsafeOrDamagedPackageIsRefusedWholeAndNothingChanges)
         ASSERT_EQ(delegate.errors.size(), 1u);
         EXPECT_EQ(delegate.errors[0], AssetsManager::UNCOMPRESS);
         EXPECT_EQ(delegate.successes, 0);
-        EXPECT_EQ(readText(storage / "keep.txt"), "old");
+        EXPECT_EQ(engine_test::readFile(storage / "keep.txt"), "old");
         EXPECT_EQ(manager->getVersion(), "1.0");
         EXPECT_FALSE(fs::exists(root / "evil.txt"));
         EXPECT_FALSE(fs::exists(storage / "link"));
@@ -278,7 +266,7 @@ TEST_F(AssetsManagerTest, UnreachableServerReportsANetworkError)
     ASSERT_TRUE(pumpUntil([&] { return delegate.finished(); }));
     ASSERT_EQ(delegate.errors.size(), 1u);
     EXPECT_EQ(delegate.errors[0], AssetsManager::NETWORK);
-    EXPECT_EQ(readText(storage / "keep.txt"), "old");
+    EXPECT_EQ(engine_test::readFile(storage / "keep.txt"), "old");
 }
 
 } // namespace

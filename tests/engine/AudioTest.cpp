@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "TestSupport.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SoundFileInfo.h"
 #include "engine/core/Log.h"
@@ -206,8 +207,7 @@ TEST_F(AudioTest, MissingOrBrokenFilesAreLoggedAndIgnored)
     audio->playBackgroundMusic("sound/half.wav", true);
     std::vector<std::string> bad = {"sound/nowhere.ogg", "sound/garbage.ogg", "sound/truncated.wav", ""};
     if (makeOgg("sound/whole.ogg", 0.3)) {
-        std::ifstream in(dir / "sound/whole.ogg", std::ios::binary);
-        std::string ogg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string ogg = engine_test::readFile(dir / "sound/whole.ogg");
         write("sound/cut.ogg", ogg.substr(0, ogg.size() * 2 / 3));
         bad.push_back("sound/cut.ogg");
     }
@@ -224,8 +224,8 @@ TEST_F(AudioTest, MissingOrBrokenFilesAreLoggedAndIgnored)
 TEST_F(AudioTest, OggVorbisLengthComesFromTheStream)
 {
     if (!makeOgg("sound/tone.ogg", 0.25)) GTEST_SKIP() << "sox is not installed";
-    std::ifstream in(dir / "sound/tone.ogg", std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string ogg = engine_test::readFile(dir / "sound/tone.ogg");
+    std::vector<uint8_t> bytes(ogg.begin(), ogg.end());
     SoundFileInfo info;
     std::string error;
     ASSERT_TRUE(SoundFileInfo::read(bytes.data(), bytes.size(), info, error)) << error;

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "TestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -24,11 +25,7 @@ void writeText(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using engine_test::readFile;
 
 class FileUtilsTest : public testing::Test {
 protected:
@@ -195,7 +192,7 @@ TEST_F(FileUtilsTest, AtomicWriteReplacesContentAndLeavesNoTemporaryFile)
 
     // Relative names are written into the writable directory.
     ASSERT_TRUE(files->writeStringToFile("relative", "notes.txt"));
-    EXPECT_EQ(readText(writable + "/notes.txt"), "relative");
+    EXPECT_EQ(readFile(writable + "/notes.txt"), "relative");
 }
 
 TEST_F(FileUtilsTest, FailedWriteLeavesTheOldContent)
@@ -215,7 +212,7 @@ TEST_F(FileUtilsTest, FailedWriteLeavesTheOldContent)
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(written);
-    EXPECT_EQ(readText(target), "old content");
+    EXPECT_EQ(readFile(target), "old content");
     EXPECT_EQ(files->listFiles(writable), (std::vector<std::string>{target}));
     EXPECT_EQ(linesMentioning(target), 1);
 
@@ -239,7 +236,7 @@ TEST_F(FileUtilsTest, DirectoriesRenamesAndRemovals)
               (std::vector<std::string>{writable + "/cache/a.jpg", writable + "/cache/avatars", writable + "/cache/b.jpg"}));
 
     ASSERT_TRUE(files->renameFile(writable + "/cache/a.jpg", writable + "/cache/b.jpg"));
-    EXPECT_EQ(readText(writable + "/cache/b.jpg"), "a");
+    EXPECT_EQ(readFile(writable + "/cache/b.jpg"), "a");
     EXPECT_FALSE(fs::exists(writable + "/cache/a.jpg"));
     EXPECT_FALSE(files->renameFile(writable + "/cache/a.jpg", writable + "/cache/c.jpg"));
 

@@ -1,14 +1,18 @@
 #pragma once
 // What the engine tests share: a director running an empty scene, stepped a
 // frame at a time, frames pumped while background work finishes, a headless
-// frame to draw into, and textures painted pixel by pixel.
+// frame to draw into, textures painted pixel by pixel, and files read whole.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,6 +53,13 @@ protected:
     stage::EventDispatcher* dispatcher = nullptr;
     stage::Scene* scene = nullptr;
 };
+
+// Every byte of the file at `path`; empty when it cannot be read.
+inline std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // Longest the tests pump frames while waiting for background work; never
 // reached unless something is broken.

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "TestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
@@ -17,11 +18,7 @@ namespace fs = std::filesystem;
 using stage::FileUtils;
 using stage::UserDefault;
 
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using engine_test::readFile;
 
 class UserDefaultTest : public testing::Test {
 protected:
@@ -86,7 +83,7 @@ TEST_F(UserDefaultTest, EverySetIsOnDiskAtOnceAndReloads)
     store->setBoolForKey("checkTut", false);
     // Persisted at once: the file already holds it before any flush.
     ASSERT_TRUE(fs::exists(path));
-    EXPECT_NE(readText(path).find("checkTut"), std::string::npos);
+    EXPECT_NE(readFile(path).find("checkTut"), std::string::npos);
 
     store->setIntegerForKey("COUNTUP_LOST_LIFE", 3);
     store->setIntegerForKey("COUNTUP_LOST_LIFE", 4);
@@ -158,9 +155,9 @@ TEST_F(UserDefaultTest, CorruptFileGivesDefaultsAndIsKeptAside)
         EXPECT_TRUE(named) << content;
 
         // Reading leaves the bad file where it was, and a copy beside it.
-        EXPECT_EQ(readText(path), content);
+        EXPECT_EQ(readFile(path), content);
         ASSERT_TRUE(fs::exists(path + ".corrupt")) << content;
-        EXPECT_EQ(readText(path + ".corrupt"), content);
+        EXPECT_EQ(readFile(path + ".corrupt"), content);
 
         // A second start with the same bad file makes no second copy.
         reopen();
@@ -169,7 +166,7 @@ TEST_F(UserDefaultTest, CorruptFileGivesDefaultsAndIsKeptAside)
         // The next setting replaces the bad file with a good one.
         UserDefault::getInstance()->setIntegerForKey("DATABASE_VERSION_KEY", 2);
         EXPECT_EQ(reopen()->getIntegerForKey("DATABASE_VERSION_KEY", 0), 2);
-        EXPECT_EQ(readText(path + ".corrupt"), content);
+        EXPECT_EQ(readFile(path + ".corrupt"), content);
     }
 }
 
