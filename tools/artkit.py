@@ -124,18 +124,14 @@ class Art:
 
     def linear(self, stops, x1=0, y1=0, x2=0, y2=1, units="objectBoundingBox"):
         gid = self.uid("g")
-        s = "".join('<stop offset="%s" stop-color="%s"%s/>' % (
-            _n(o), c, (' stop-opacity="%s"' % _n(op)) if op is not None else "")
-            for o, c, op in _stops(stops))
+        s = _stopsMarkup(stops)
         self.defs.append('<linearGradient id="%s" gradientUnits="%s" x1="%s" y1="%s" x2="%s" y2="%s">%s</linearGradient>'
                          % (gid, units, _n(x1), _n(y1), _n(x2), _n(y2), s))
         return "url(#%s)" % gid
 
     def radial(self, stops, cx=0.5, cy=0.5, r=0.5, fx=None, fy=None, units="objectBoundingBox"):
         gid = self.uid("g")
-        s = "".join('<stop offset="%s" stop-color="%s"%s/>' % (
-            _n(o), c, (' stop-opacity="%s"' % _n(op)) if op is not None else "")
-            for o, c, op in _stops(stops))
+        s = _stopsMarkup(stops)
         focus = ""
         if fx is not None:
             focus = ' fx="%s" fy="%s"' % (_n(fx), _n(fy))
@@ -258,6 +254,13 @@ def _stops(stops):
             yield s[0], s[1], None
         else:
             yield s[0], s[1], s[2]
+
+
+def _stopsMarkup(stops):
+    """The <stop> elements of a gradient from (offset, colour[, opacity]) tuples."""
+    return "".join('<stop offset="%s" stop-color="%s"%s/>' % (
+        _n(o), c, (' stop-opacity="%s"' % _n(op)) if op is not None else "")
+        for o, c, op in _stops(stops))
 
 
 def starPoints(cx, cy, rOuter, rInner, points=5, rotation=-90.0):
