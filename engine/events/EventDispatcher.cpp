@@ -56,7 +56,8 @@ struct EventDispatcher::Impl {
     // priorities, then scene-graph listeners front-most first, then the
     // remaining fixed priorities.
     std::vector<EventListener*> ordered(EventListener::Type type) const;
-    // Retains a checked listener and files it under `node` (null for a fixed priority).
+    // Retains a listener and files it under `node` (null for a fixed priority);
+    // one that is registered already is left as it is.
     void enlist(EventListener* listener, Node* node, int fixedPriority);
     void unregister(EventListener* listener);
     void setTargetPaused(Node* target, bool paused, bool recursive);
@@ -97,6 +98,10 @@ std::vector<EventListener*> EventDispatcher::Impl::ordered(EventListener::Type t
 
 void EventDispatcher::Impl::enlist(EventListener* listener, Node* node, int fixedPriority)
 {
+    if (listener->_registered) {
+        STAGE_LOG_WARN("EventDispatcher: listener already registered; ignored");
+        return;
+    }
     listener->retain();
     listener->_registered = true;
     listener->_node = node;
@@ -155,10 +160,6 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
         STAGE_LOG_ERROR("EventDispatcher: a scene-graph listener needs both a listener and a node");
         return;
     }
-    if (listener->_registered) {
-        STAGE_LOG_WARN("EventDispatcher: listener already registered; ignored");
-        return;
-    }
     _impl->enlist(listener, node, 0);
 }
 
@@ -166,10 +167,6 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
 {
     if (!listener) {
         STAGE_LOG_ERROR("EventDispatcher: null listener");
-        return;
-    }
-    if (listener->_registered) {
-        STAGE_LOG_WARN("EventDispatcher: listener already registered; ignored");
         return;
     }
     _impl->enlist(listener, nullptr, priority);
