@@ -51,6 +51,18 @@ void turn(float degrees, float& sine, float& cosine)
     cosine = static_cast<float>(std::cos(radians));
 }
 
+// Siblings are visited one after the other and big layers hold thousands of
+// them: asking for the next one's memory while this one is visited hides most
+// of the wait for it.
+constexpr int PREFETCH_CACHE_LINES = 5;
+constexpr int CACHE_LINE_BYTES = 64;
+
+inline void prefetchNode(const Node* node)
+{
+    const char* bytes = reinterpret_cast<const char*>(node);
+    for (int line = 0; line < PREFETCH_CACHE_LINES; ++line) __builtin_prefetch(bytes + line * CACHE_LINE_BYTES);
+}
+
 } // namespace
 
 Node::Node() = default;
@@ -661,11 +673,15 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, uin
     for (; i < children.size(); ++i) {
         Node* child = children[i];
         if (child->_localZOrder >= 0) break;
+        if (i + 1 < children.size()) prefetchNode(children[i + 1]);
         child->visit(renderer, _modelViewTransform, flags);
     }
     _visitOrder = nextVisitOrder();
     draw(renderer, _modelViewTransform, flags);
-    for (; i < children.size(); ++i) children[i]->visit(renderer, _modelViewTransform, flags);
+    for (; i < children.size(); ++i) {
+        if (i + 1 < children.size()) prefetchNode(children[i + 1]);
+        children[i]->visit(renderer, _modelViewTransform, flags);
+    }
 }
 
 void Node::draw(Renderer*, const AffineTransform&, uint32_t)
