@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerKeyboard.h"
+#include "engine/scene/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/RunReport.h"
 #include "engine/scene/Scene.h"
@@ -79,6 +82,41 @@ void LevelTestScene::onEnter()
     RunReport::setSection("level", [map] { return map->getLevelStateJson(); });
     RunReport::setSection("hero", [map] { return map->getHeroStateJson(); });
     RunReport::setSection("score", [] { return SimpleMap::getScoreStateJson(); });
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](KeyCode code, Event*) {
+        switch (code) {
+        case KeyCode::KEY_LEFT_ARROW:
+            pressLeft(true);
+            break;
+        case KeyCode::KEY_RIGHT_ARROW:
+            pressRight(true);
+            break;
+        case KeyCode::KEY_SPACE:
+            pressJump(true);
+            break;
+        case KeyCode::KEY_X:
+            pressFire();
+            break;
+        default:
+            break;
+        }
+    };
+    keys->onKeyReleased = [this](KeyCode code, Event*) {
+        switch (code) {
+        case KeyCode::KEY_LEFT_ARROW:
+            pressLeft(false);
+            break;
+        case KeyCode::KEY_RIGHT_ARROW:
+            pressRight(false);
+            break;
+        case KeyCode::KEY_SPACE:
+            pressJump(false);
+            break;
+        default:
+            break;
+        }
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     RunReport::setTraceProvider([map](TraceFields& fields) {
         Player* hero = map->getPlayer();
         if (!hero) return false;
@@ -100,8 +138,43 @@ void LevelTestScene::onExit()
     Layer::onExit();
 }
 
+void LevelTestScene::pressLeft(bool down)
+{
+    _leftHeld = down;
+    if (down) _lastPressed = MOVE_DIRECTION_LEFT;
+}
+
+void LevelTestScene::pressRight(bool down)
+{
+    _rightHeld = down;
+    if (down) _lastPressed = MOVE_DIRECTION_RIGHT;
+}
+
+void LevelTestScene::pressJump(bool down)
+{
+    _map->jump(down ? JUMP_DIRECTION_UP : JUMP_DIRECTION_DOWN, _direction);
+}
+
+void LevelTestScene::pressFire()
+{
+    Player* hero = _map->getPlayer();
+    _map->shoot(hero ? hero->getFacing() : _direction);
+}
+
 void LevelTestScene::update(float)
 {
-    _map->updateVisibleTerrainArea();
-    _map->removeGameObjectFromVisibleAreav2();
+    // An ended level stands still where it ended.
+    if (!_map->getLevelEnded().empty()) return;
+    if (!_map->getPlayer()) {
+        // Without a hero there is nothing to step; the map still streams.
+        _map->updateVisibleTerrainArea();
+        _map->removeGameObjectFromVisibleAreav2();
+        return;
+    }
+    if (_leftHeld || _rightHeld) {
+        _direction = _leftHeld && _rightHeld ? _lastPressed : (_leftHeld ? MOVE_DIRECTION_LEFT : MOVE_DIRECTION_RIGHT);
+        _map->run(_direction);
+    } else {
+        _map->idle(_direction);
+    }
 }

@@ -1,10 +1,12 @@
 #pragma once
-// A plain scene that shows one level map with no controls: the camera stands
-// on the hero's start and the map streams its cells as the camera moves. It
-// reports the level, the hero and the score to the run's state file.
+// A plain scene that plays one level map with the keyboard: left and right
+// run, space jumps (higher while held), X throws. The level stops when the
+// hero dies or reaches the finish. It reports the level, the hero and the
+// score to the run's state file and the hero to the trace.
 #include <string>
 
 #include "engine/scene/Layer.h"
+#include "game/GameObjectTypes.h"
 
 class SimpleMap;
 
@@ -31,10 +33,20 @@ public:
     void update(float dt) override;
 
     SimpleMap* getMap() const { return _map; }
+    // The controls as the keys left them.
+    void pressLeft(bool down);
+    void pressRight(bool down);
+    void pressJump(bool down);
+    void pressFire();
 
 protected:
     LevelTestScene() = default;
 
 private:
     SimpleMap* _map = nullptr;
+    bool _leftHeld = false;
+    bool _rightHeld = false;
+    // With both held, the one pressed last wins.
+    MOVE_DIRECTION _lastPressed = MOVE_DIRECTION_RIGHT;
+    MOVE_DIRECTION _direction = MOVE_DIRECTION_RIGHT;
 };

@@ -872,6 +872,13 @@ std::string SimpleMap::getLevelStateJson() const
     writeCounts(out, countPendingRecords());
     out.Key("water_areas");
     out.Int(static_cast<int>(_waterAreas.size()));
+    // Null while the level runs; "died" or "finished" once it has ended.
+    out.Key("ended");
+    if (_levelEnded.empty()) {
+        out.Null();
+    } else {
+        out.String(_levelEnded.c_str());
+    }
     out.EndObject();
     return buffer.GetString();
 }

@@ -4,6 +4,7 @@
 // builds the hero, and streams objects in and out as the camera moves: only
 // the cells around the screen have live objects; everything else waits as
 // records in its cell.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -145,6 +146,70 @@ public:
     std::string getHeroStateJson() const;
     static std::string getScoreStateJson();
 
+    // ---- the world step (SimpleMapWorld.cpp)
+    // One frame of play, as the scene's controls ask for it: the hero's move
+    // against the cells, the camera, every other object, the streaming
+    // window, the per-object updates and the physics contacts.
+    void idle(MOVE_DIRECTION direction);
+    void walk(MOVE_DIRECTION direction);
+    void run(MOVE_DIRECTION direction);
+    // The jump button pressed (up) or released (down).
+    void jump(JUMP_DIRECTION jump, MOVE_DIRECTION direction);
+    // The fire button: an ice cream thrown the way the hero faces.
+    void shoot(MOVE_DIRECTION direction);
+    // The hero's box moved from `old` to `next` against the cells; `next` is
+    // corrected and the collision mask returned (COLLIDE_... bits).
+    int internalDetectCollision(const stage::Vec2& old, stage::Vec2& next, bool& standsOnCentre);
+    // The same for any other moving object.
+    int internalDetectCollision(GameObject* object, const stage::Vec2& old, stage::Vec2& next);
+    // Tells the hero what it hit, moves it and the camera, then steps the
+    // rest of the world.
+    void balanceAfterCollide(int mask, stage::Vec2& velocity, stage::Vec2& next, bool standsOnCentre);
+    float centerPlayerX();
+    float centerPlayerY();
+    void internalCollideInMap();
+    void internalGameObjectCollideInMap(const std::vector<GameObject*>& list);
+    void internalBulletCollideInMap(const std::vector<GameObject*>& list);
+    void updatePositionUnCollideObject(const std::vector<GameObject*>& list);
+    void detectEnemyCanAttack();
+    void collectBonus();
+    bool isPlayerInWater(GameObject* object);
+    void updateGameObjectFrame();
+    void updateBox2DWorld(float seconds);
+    // The touching pairs read by their kinds; what leaves play is queued.
+    void resolveContacts();
+    // Removal after the contact pass; an object queued twice leaves once.
+    void queueRemoval(GameObject* object);
+    void flushRemovalQueue();
+    // What blocks and enemies hand back to the map.
+    void handleProduceGameObject(stage::Node* node);
+    void handleCollideAtTopTerrain(stage::Node* node);
+    void handleBossDie();
+    void runParticle(const std::string& file, const stage::Vec2& position);
+    // "+N" over the object's place on the map, N its kind's mark.
+    void runAnimBonusScore(GameObject* object);
+    const stage::Vec2& getDeltaMove() const { return _deltaMove; }
+    bool getCameraFollowing() const { return _cameraFollowing; }
+    float getCameraGroundY() const { return _cameraGroundY; }
+    float getMinMapX() const { return _minMapX; }
+    float getMinMapY() const { return _minMapY; }
+    bool getFallenIntoPit() const { return _fallenIntoPit; }
+    // The scene's hooks: reset its state, show a dialog (it stops stepping
+    // the map), sync its state after a landing.
+    void setResetStateCallback(std::function<void()> callback) { _resetState = std::move(callback); }
+    void setShowDialogCallback(std::function<void()> callback) { _showDialog = std::move(callback); }
+    void setSyncStateCallback(std::function<void()> callback) { _syncState = std::move(callback); }
+    // "" while the level runs, then "died" or "finished"; a level that has
+    // ended is not stepped any more.
+    const std::string& getLevelEnded() const { return _levelEnded; }
+    static constexpr int COLLIDE_LEFT = 1;
+    static constexpr int COLLIDE_RIGHT = 2;
+    static constexpr int COLLIDE_TOP = 4;
+    static constexpr int COLLIDE_BOTTOM = 8;
+    static constexpr float WORLD_STEP_SECONDS = 0.0167f;
+    static constexpr int PHYSICS_ITERATIONS = 10;
+    // ---- end of the world step
+
 protected:
     SimpleMap();
 
@@ -231,4 +296,16 @@ private:
     std::vector<WATER_AREA> _waterAreas;
     stage::Size _visibleSize;
     bool _mapLoaded = false;
+    // ---- world step state
+    void heroStep(const stage::Vec2& velocity);
+    void endLevel(const char* how);
+    // A kind without rules yet is named in the log once.
+    void logUnruledOnce(const char* what, int type);
+    float _previousHeroBottom = 0.f;
+    std::vector<GameObject*> _removalQueue;
+    std::function<void()> _resetState;
+    std::function<void()> _showDialog;
+    std::function<void()> _syncState;
+    std::string _levelEnded;
+    std::vector<std::string> _unruledLogged;
 };

@@ -87,7 +87,8 @@ public:
 
     // What the map reports after moving the hero.
     virtual bool isFallDown() { return _fallDown; }
-    virtual void setFallDown(bool fallDown) { _fallDown = fallDown; }
+    // Nothing under the feet: the hero starts to fall (or to sink in water).
+    virtual void setFallDown(bool fallDown);
     virtual PLAYER_STATUS getPlayerStatus() { return _playerStatus; }
     virtual void setPlayerStatus(PLAYER_STATUS status) { _playerStatus = status; }
     bool getAnchorToWall() const { return _anchoredToWall; }
@@ -127,10 +128,89 @@ public:
     void playerDie2();
     void setImmotal();
     void setUnImmotal();
-    void setShock();
+    void setShock(int seconds);
     void setUnShock();
     void setBindingWed(GameObject* web, stage::SEL_CallFunc release);
     void setUnBindingWed();
+
+    // ---- movement: the frame-stepped state machine (PlayerMovement.cpp)
+    // The timers of the timed states, stepped by the map once a frame.
+    void update(float dt) override;
+    // A jump press in water is a stroke once the hero has begun to sink.
+    void swimInWater(JUMP_DIRECTION& jump);
+    void shoot(MOVE_DIRECTION& direction);
+    void playAnimEatBonus() {}
+    bool isDescending() const { return _descending != 0; }
+    float getWallTime() const { return _wallTime; }
+    float getDiveTime() const { return _diveTime; }
+    bool isDiveArmed() const { return _diveArmed; }
+    bool isDiveCounting() const { return _diveCounting; }
+    // Movement tuning (points per frame, seconds where named so).
+    static constexpr float FRAME_SECONDS = 0.0167f;
+    static constexpr float WALK_TOP_SPEED_PT = 1.85f;
+    static constexpr float RUN_DOWN_TO_WALK_PT = 1.75f;
+    static constexpr float WATER_MAX_FORWARD_SPEED_PT = 1.75f;
+    static constexpr float GROUND_ACCELERATION_PT = 0.1f;
+    static constexpr float GROUND_BRAKE_PT = 0.2f;
+    static constexpr float GROUND_FRICTION_PT = 0.1f;
+    static constexpr float AIR_ACCELERATION_PT = 0.133f;
+    static constexpr float AIR_MAX_FORWARD_SPEED_PT = 2.5f;
+    static constexpr float AIR_BRAKE_PT = 0.399f;
+    static constexpr float MAX_FALL_SPEED_PT = 16.f;
+    static constexpr float JUMP_SPEED_PT = 8.94f;
+    static constexpr float HELD_JUMP_GRAVITY_PT = 0.3f;
+    static constexpr float AIR_JUMP_SPEED_PT = 10.95f;
+    static constexpr float GROUND_PUSH_PT = 0.63f;
+    static constexpr float SWIM_SINK_STEP_PT = 0.1f;
+    static constexpr float SWIM_MAX_SINK_PT = 3.f;
+    static constexpr float SWIM_STROKE_PT = 3.f;
+    static constexpr float WATER_ENTRY_SPEED_PT = -2.8f;
+    static constexpr float GLIDE_FALL_STEP_PT = 0.01f;
+    static constexpr float GLIDE_MAX_FORWARD_SPEED_PT = 2.f;
+    static constexpr float GLIDE_BRAKE_PT = 0.3f;
+    static constexpr float GLIDE_START_SPEED_PT = 2.f;
+    static constexpr float GLIDE_START_FALL_PT = -0.2f;
+    static constexpr float GLIDE_SECONDS = 5.f;
+    static constexpr float GLIDE_DELAY_SECONDS = 0.15f;
+    static constexpr float GLIDE_MIN_TAKEOFF_SPEED_PT = 1.f;
+    static constexpr float CLIMB_SLIDE_PT = 0.5f;
+    static constexpr float CLIMB_TIME_STEP = 0.5f;
+    static constexpr float CLIMB_HELD_LIMIT = 32.f;
+    static constexpr float CLIMB_IDLE_LIMIT = 8.f;
+    static constexpr float WALL_JUMP_SPEED_PT = 2.5f;
+    static constexpr float STUCK_SPEED_PT = 0.8f;
+    static constexpr float SHOCK_FALL_PT = -4.8f;
+    static constexpr float IMMORTAL_SECONDS = 3.f;
+    static constexpr int BLINK_FRAMES = 5;
+    // The state looks; each waits for a glide's closing animation first.
+    void pibWalk();
+    void pibRun();
+    void pibJump();
+    void pibClimb();
+    void pibFalling();
+    void pibSwim();
+    void pibShock();
+    void pibEndSwim();
+    void pibSkyDiving();
+    void pibSkyDivingClose();
+    void pibDie();
+    void pibDie2();
+    bool isFlying() const { return _flying; }
+
+private:
+    // True when a glide is closing and `animation` waits for it.
+    bool deferWhileFlying(int animation);
+    void runStateAnimation(int animation);
+    void accelerate(float step, float limit);
+    // Forward speed := 0, facing := d, mirrored; the frame gives no advance.
+    stage::Vec2 turn(MOVE_DIRECTION direction);
+    stage::Vec2 forward() const;
+    // The airborne vertical step; `held` when a move button is held.
+    void airborne(bool held);
+    void playSound(const char* file);
+    bool _glideListenerSet = false;
+    // ---- end of movement
+public:
 
     // The look.
     stage::SkeletonAnimation* getSkeleton() const { return _skeleton; }
