@@ -174,8 +174,11 @@ int SimpleMap::internalDetectCollision(const Vec2& old, Vec2& next, bool& stands
         CELL* cell = getCell(row, column);
         return cell && cell->solid ? cell : nullptr;
     };
-    // Cells that are solid before their object is built stop everyone.
-    auto allowsTop = [hero](CELL* cell) { return !cell->terrain || cell->terrain->canCollideTopWith(hero); };
+    // A solid cell whose object is not built answers by its terrain kind.
+    auto allowsTop = [hero](CELL* cell) {
+        return cell->terrain ? cell->terrain->canCollideTopWith(hero)
+                             : BaseTerrain::canCollideTopWithGameObject(nullptr, cell->terrainType, hero);
+    };
 
     float extentBottom = moved.getMinY();
     float extentTop = moved.getMaxY();
@@ -183,7 +186,11 @@ int SimpleMap::internalDetectCollision(const Vec2& old, Vec2& next, bool& stands
     if (d.y >= 0.f) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
             CELL* cell = solidCell(topRow, column);
-            if (!cell || (cell->terrain && !cell->terrain->isAllowCollide())) continue;
+            if (!cell) continue;
+            const bool stops = cell->terrain
+                                   ? cell->terrain->isAllowCollide()
+                                   : BaseTerrain::canCollideBottomWithGameObject(nullptr, cell->terrainType, hero);
+            if (!stops) continue;
             const Rect r = cell->getBound();
             if (!overlaps(box.getMinX(), box.getMaxX(), r.getMinX(), r.getMaxX())) continue;
             next.y = old.y + (r.getMinY() - box.getMaxY());
@@ -239,7 +246,10 @@ int SimpleMap::internalDetectCollision(const Vec2& old, Vec2& next, bool& stands
     if (d.x < 0.f) {
         for (int row = bottomRow; row <= topRow; ++row) {
             CELL* cell = solidCell(row, firstColumn);
-            if (!cell || (cell->terrain && !cell->terrain->canCollideRightWith(hero))) continue;
+            if (!cell) continue;
+            if (cell->terrain ? !cell->terrain->canCollideRightWith(hero)
+                              : !BaseTerrain::canCollideRightWithGameObject(nullptr, cell->terrainType, hero))
+                continue;
             const Rect r = cell->getBound();
             if (!overlaps(extentBottom, extentTop, r.getMinY(), r.getMaxY())) continue;
             next.x = old.x + (r.getMaxX() - box.getMinX());
@@ -250,7 +260,10 @@ int SimpleMap::internalDetectCollision(const Vec2& old, Vec2& next, bool& stands
         const int column = getRelativeCoordinateForLocalPosition(Vec2(moved.getMaxX(), moved.getMinY())).column;
         for (int row = bottomRow; row <= topRow; ++row) {
             CELL* cell = solidCell(row, column);
-            if (!cell || (cell->terrain && !cell->terrain->canCollideLeftWith(hero))) continue;
+            if (!cell) continue;
+            if (cell->terrain ? !cell->terrain->canCollideLeftWith(hero)
+                              : !BaseTerrain::canCollideLeftWithGameObject(nullptr, cell->terrainType, hero))
+                continue;
             const Rect r = cell->getBound();
             // Only a cell beside the box decides: the ground ahead at the
             // feet lets the walk go on to the wall above it.

@@ -1,0 +1,419 @@
+// The world step: the hero's box against the cells, the camera's limits, the
+// contact pass and its removal queue, and the hero's frame-stepped movement
+// (run, held and tapped jumps, the mid-air jump) on small made-up maps.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "LevelTestSupport.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "game/GameObject.h"
+#include "game/SimpleMap.h"
+#include "objects/player/Player.h"
+
+using namespace level_test;
+using stage::Vec2;
+
+namespace {
+
+// A map object without art: a 32-point square on its record's cell that
+// counts what the map tells it.
+class CountingObject : public GameObject {
+public:
+    static CountingObject* create(const TILE_MAP_DATA& record)
+    {
+        auto* object = new CountingObject();
+        object->init();
+        object->setContentSize(stage::Size(CELL_SIZE, CELL_SIZE));
+        object->setPosition(record.position);
+        object->setObjectType(record.type);
+        object->setInitCoordinate(CELL_COORDINATE(record.row, record.column));
+        object->autorelease();
+        return object;
+    }
+    void collideAtBottom(stage::Ref*, stage::SEL_CallFuncN) override { ++bumpsFromBelow; }
+    // Portals stop nobody, as the real ones.
+    bool isAllowCollide() override { return !isPortal(); }
+    bool canCollideTopWith(GameObject*) override { return !isPortal(); }
+    bool canCollideBottomWith(GameObject*) override { return !isPortal(); }
+    bool canCollideLeftWith(GameObject*) override { return !isPortal(); }
+    bool canCollideRightWith(GameObject*) override { return !isPortal(); }
+    bool isPortal()
+    {
+        return getObjectType() == GAME_OBJECT_TYPE_2_START_POINT || getObjectType() == GAME_OBJECT_TYPE_2_COMPLETE;
+    }
+    void removeInstance() override
+    {
+        ++removals;
+        clearBody();
+        GameObject::removeInstance();
+    }
+    int bumpsFromBelow = 0;
+    int removals = 0;
+};
+
+class WorldStepTest : public LevelTest {
+protected:
+    void SetUp() override
+    {
+        LevelTest::SetUp();
+        const fs::path sheets = fs::path(POCKO_ASSETS) / "sd";
+        if (!fs::exists(sheets / "sprites.plist")) GTEST_SKIP() << "content pack not built at " << POCKO_ASSETS;
+        stage::FileUtils::getInstance()->setSearchPaths({"", sheets.string()});
+        ASSERT_TRUE(stage::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sprites.plist"));
+        MapObjectFactory::setBuilderOverride([](TILE_MAP_DATA& record) { return CountingObject::create(record); });
+    }
+
+    void TearDown() override
+    {
+        stage::SpriteFrameCache::getInstance()->removeSpriteFrames();
+        LevelTest::TearDown();
+    }
+
+    // A map drawn from rows of characters (top row first) with the hero's
+    // start 'S', loaded and populated; the hero stands on its start.
+    SimpleMap* level(const std::vector<std::string>& terrain, const std::vector<std::string>& bonus = {})
+    {
+        const int rows = static_cast<int>(terrain.size());
+        const int columns = static_cast<int>(terrain.front().size());
+        std::vector<std::string> blocks = terrain;
+        std::vector<std::string> start = blankRows(columns, rows);
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < columns; ++x) {
+                if (blocks[y][x] != 'S') continue;
+                blocks[y][x] = '.';
+                start[y][x] = 'S';
+            }
+        }
+        std::vector<MapLayer> layers = {{"Terrain", blocks}, {"Player", start}};
+        if (!bonus.empty()) layers.push_back({"Bonus", bonus});
+        writeMap(mapPath("level.tmx"), columns, rows, layers);
+        SimpleMap* map = SimpleMap::createWithTileMap(mapPath("level.tmx").string());
+        if (!map) return nullptr;
+        map->loadMap();
+        if (!map->getPlayer()) return nullptr;
+        // The test database's player has no hearts; a hero without any
+        // dies on its first frame.
+        LevelScore::getInstance()->setHeathPoint(LevelScore::MAX_HEATH_POINT);
+        return map;
+    }
+
+    CountingObject* terrainAt(SimpleMap* map, int row, int column)
+    {
+        return dynamic_cast<CountingObject*>(map->getCell(row, column)->terrain);
+    }
+
+    // Frames of play with the controls held as `control` says.
+    static void frames(SimpleMap* map, int count, const std::function<void(SimpleMap*)>& control)
+    {
+        for (int i = 0; i < count; ++i) control(map);
+    }
+};
+
+// 16 columns by 8 rows: ground along the bottom, walls at both ends, a block
+// to bump at (4, 5), a ledge at (2, 10) with nothing left of it, a wall at
+// column 8 on rows 1 and 2.
+const std::vector<std::string> kCourse = {
+    "################",
+    "#..............#",
+    "#..............#",
+    "#....#.........#",
+    "#..............#",
+    "#.......#.#....#",
+    "#S......#......#",
+    "################",
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- the hero against the cells
+
+TEST_F(WorldStepTest, HeroBoxAgainstTheCellsGivesTheMaskAndTheCorrectedPlace)
+{
+    SimpleMap* map = level(kCourse);
+    ASSERT_NE(map, nullptr);
+    Player* hero = map->getPlayer();
+    ASSERT_EQ(hero->getContentSize(), stage::Size(24.f, 50.f));
+
+    struct Case {
+        const char* what;
+        Vec2 from;
+        Vec2 to;
+        int mask;
+        Vec2 corrected;
+        bool onCentre;
+    };
+    const Case cases[] = {
+        {"landing on the ground", {64.f, 40.f}, {64.f, 30.f}, SimpleMap::COLLIDE_BOTTOM, {64.f, 32.f}, true},
+        {"standing on a cell's centre", {64.f, 32.f}, {64.f, 31.37f}, SimpleMap::COLLIDE_BOTTOM, {64.f, 32.f}, true},
+        {"landing on a ledge's edge", {316.f, 97.f}, {316.f, 90.f}, SimpleMap::COLLIDE_BOTTOM, {316.f, 96.f}, false},
+        {"falling past the ledge's edge", {306.f, 97.f}, {306.f, 90.f}, 0, {306.f, 90.f}, false},
+        {"head bump", {176.f, 70.f}, {176.f, 80.f}, SimpleMap::COLLIDE_TOP, {176.f, 78.f}, false},
+        {"walking into a wall on the right", {240.f, 32.f}, {246.f, 31.37f},
+         SimpleMap::COLLIDE_BOTTOM | SimpleMap::COLLIDE_RIGHT, {244.f, 32.f}, true},
+        {"walking into a wall on the left", {46.f, 32.f}, {40.f, 31.37f},
+         SimpleMap::COLLIDE_BOTTOM | SimpleMap::COLLIDE_LEFT, {44.f, 32.f}, true},
+        {"walking on past the wall's foot", {200.f, 32.f}, {206.f, 31.37f}, SimpleMap::COLLIDE_BOTTOM, {206.f, 32.f},
+         true},
+        {"rising in the open", {100.f, 40.f}, {100.f, 48.f}, 0, {100.f, 48.f}, false},
+    };
+    CountingObject* bumped = terrainAt(map, 4, 5);
+    ASSERT_NE(bumped, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int bumpsBefore = bumped->bumpsFromBelow;
+        hero->setPosition(c.from);
+        Vec2 next = c.to;
+        bool onCentre = !c.onCentre;
+        EXPECT_EQ(map->internalDetectCollision(c.from, next, onCentre), c.mask);
+        EXPECT_NEAR(next.x, c.corrected.x, 1e-3f);
+        EXPECT_NEAR(next.y, c.corrected.y, 1e-3f);
+        EXPECT_EQ(onCentre, c.onCentre);
+        // The block above hears the bump once, and only when it is bumped.
+        EXPECT_EQ(bumped->bumpsFromBelow - bumpsBefore, (c.mask & SimpleMap::COLLIDE_TOP) ? 1 : 0);
+    }
+}
+
+TEST_F(WorldStepTest, HeroFallingAgainstAWallClingsWhenItMayElseSlidesAtMostSixteen)
+{
+    SimpleMap* map = level(kCourse);
+    ASSERT_NE(map, nullptr);
+    Player* hero = map->getPlayer();
+    // Falling fast beside the wall at column 8 while pressing into it: the
+    // wall's lower cell seems to hold the feet and its upper cell blocks the
+    // side, so the hero may not simply stand there.
+    for (const bool mayCling : {false, true}) {
+        SCOPED_TRACE(mayCling ? "airborne: clings" : "not airborne: slides");
+        hero->setPosition(Vec2(242.f, 70.f));
+        hero->setPlayerStatus(mayCling ? PLAYER_STATUS_JUMP : PLAYER_STATUS_IDLE);
+        hero->forceFallDown();
+        Vec2 v(6.f, -30.f);
+        Vec2 next = hero->getPosition() + v;
+        bool onCentre = true;
+        const int mask = map->internalDetectCollision(hero->getPosition(), next, onCentre);
+        ASSERT_EQ(mask, SimpleMap::COLLIDE_BOTTOM | SimpleMap::COLLIDE_RIGHT);
+        EXPECT_FALSE(onCentre);
+        EXPECT_FLOAT_EQ(next.x, 244.f);
+        map->balanceAfterCollide(mask, v, next, onCentre);
+        if (mayCling) {
+            EXPECT_EQ(hero->getPlayerStatus(), PLAYER_STATUS_CLIMB);
+            EXPECT_TRUE(hero->getAnchorToWall());
+            EXPECT_FLOAT_EQ(hero->getPositionY(), 64.f);
+        } else {
+            EXPECT_FLOAT_EQ(hero->getPositionY(), 70.f - 16.f);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the camera
+
+TEST_F(WorldStepTest, CameraStopsAtTheMapEdges)
+{
+    std::vector<std::string> wide(30, std::string(60, '.'));
+    wide.back() = std::string(60, '#');
+    wide[28][1] = 'S';
+    wide[28][59] = '#';
+    wide[27][59] = '#';
+    SimpleMap* map = level(wide);
+    ASSERT_NE(map, nullptr);
+    Player* hero = map->getPlayer();
+    const stage::Size screen = stage::Director::getInstance()->getVisibleSize();
+    const float minX = screen.width - map->getMapWidth();
+    const float minY = screen.height - map->getMapHeight();
+    ASSERT_LT(minX, 0.f);
+    ASSERT_LT(minY, 0.f);
+    EXPECT_FLOAT_EQ(map->getMinMapX(), minX);
+
+    hero->setPosition(Vec2(40.f, 32.f));
+    EXPECT_FLOAT_EQ(map->centerPlayerX(), 0.f);
+    hero->setPosition(Vec2(900.f, 32.f));
+    EXPECT_FLOAT_EQ(map->centerPlayerX(), screen.width / 2.f - 900.f);
+    hero->setPosition(Vec2(map->getMapWidth() - 20.f, 32.f));
+    EXPECT_FLOAT_EQ(map->centerPlayerX(), minX);
+
+    // Placed at once (a revival): the far top right corner, then home.
+    hero->setPosition(Vec2(map->getMapWidth() - 20.f, map->getMapHeight() - 60.f));
+    map->centerPlayerInMap();
+    EXPECT_FLOAT_EQ(map->getPositionX(), minX);
+    EXPECT_FLOAT_EQ(map->getPositionY(), minY);
+    hero->setPosition(Vec2(40.f, 32.f));
+    map->centerPlayerInMap();
+    EXPECT_FLOAT_EQ(map->getPositionX(), 0.f);
+    EXPECT_FLOAT_EQ(map->getPositionY(), 0.f);
+
+    // Stepped: a hero running to the right end never drags the map past it.
+    for (int i = 0; i < 700; ++i) {
+        map->run(MOVE_DIRECTION_RIGHT);
+        ASSERT_GE(map->getPositionX(), minX - 1e-3f);
+        ASSERT_LE(map->getPositionX(), 0.f);
+    }
+    EXPECT_FLOAT_EQ(map->getPositionX(), minX);
+}
+
+// ---------------------------------------------------------------- contacts
+
+TEST_F(WorldStepTest, HeroWalkingIntoACoinEatsItOnceAndTheCoinLeavesOnce)
+{
+    std::vector<std::string> ground = {"..........", "..........", ".S........", "##########"};
+    std::vector<std::string> coins = {"..........", "..........", ".....o....", ".........."};
+    SimpleMap* map = level(ground, coins);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->getBonuses().size(), 1u);
+    auto* coin = dynamic_cast<CountingObject*>(map->getBonuses().front());
+    ASSERT_NE(coin, nullptr);
+    coin->retain();
+    LevelScore* score = LevelScore::getInstance();
+    const int coinsBefore = score->getNumberCoin();
+    const int pointsBefore = score->pointAllObject();
+
+    int frame = 0;
+    for (; frame < 120 && coin->getParent(); ++frame) map->run(MOVE_DIRECTION_RIGHT);
+    EXPECT_EQ(coin->getParent(), nullptr) << "the coin is still on the map after " << frame << " frames";
+    EXPECT_EQ(coin->removals, 1);
+    EXPECT_EQ(score->getNumberCoin(), coinsBefore + 1);
+    EXPECT_EQ(score->pointAllObject(), pointsBefore + LevelScore::getMark(GAME_OBJECT_TYPE_2_COIN));
+    EXPECT_TRUE(map->getBonuses().empty());
+    // The hero walks on past where it was; nothing more is eaten.
+    frames(map, 30, [](SimpleMap* m) { m->run(MOVE_DIRECTION_RIGHT); });
+    EXPECT_EQ(score->getNumberCoin(), coinsBefore + 1);
+    EXPECT_EQ(coin->removals, 1);
+    coin->release();
+}
+
+TEST_F(WorldStepTest, ObjectQueuedTwiceLeavesOnce)
+{
+    std::vector<std::string> ground = {"..........", ".S........", "##########"};
+    std::vector<std::string> coins = {"..........", "......o...", ".........."};
+    SimpleMap* map = level(ground, coins);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->getBonuses().size(), 1u);
+    auto* coin = static_cast<CountingObject*>(map->getBonuses().front());
+    coin->retain();
+    map->queueRemoval(coin);
+    map->queueRemoval(coin);
+    map->flushRemovalQueue();
+    EXPECT_EQ(coin->removals, 1);
+    EXPECT_EQ(coin->getParent(), nullptr);
+    EXPECT_TRUE(map->getBonuses().empty());
+    // The next physics step finds no pair with the object that left.
+    map->updateBox2DWorld(SimpleMap::WORLD_STEP_SECONDS);
+    EXPECT_EQ(coin->removals, 1);
+    coin->release();
+}
+
+// ---------------------------------------------------------------- the hero's movement
+
+namespace {
+
+const std::vector<std::string> kField = {
+    "..............................",
+    "..............................",
+    "..............................",
+    "..............................",
+    "..............................",
+    "..............................",
+    "..............................",
+    ".S............................",
+    "##############################",
+};
+
+} // namespace
+
+TEST_F(WorldStepTest, RunStartsWithoutAdvanceAndTopsOutAtThreePointSevenFive)
+{
+    SimpleMap* map = level(kField);
+    ASSERT_NE(map, nullptr);
+    Player* hero = map->getPlayer();
+    // Settle on the ground first.
+    frames(map, 5, [](SimpleMap* m) { m->idle(MOVE_DIRECTION_RIGHT); });
+    ASSERT_EQ(hero->getPlayerStatus(), PLAYER_STATUS_IDLE);
+    ASSERT_FLOAT_EQ(hero->getPositionY(), 32.f);
+
+    std::vector<float> steps;
+    for (int i = 0; i < 60; ++i) {
+        const float x = hero->getPositionX();
+        map->run(MOVE_DIRECTION_RIGHT);
+        steps.push_back(hero->getPositionX() - x);
+        if (i == 0) {
+            EXPECT_EQ(hero->getPlayerStatus(), PLAYER_STATUS_WALK);
+        }
+    }
+    EXPECT_FLOAT_EQ(steps[0], 0.f);
+    EXPECT_NEAR(steps[1], 0.1f, 1e-4f);
+    EXPECT_NEAR(steps[10], 1.0f, 1e-4f);
+    // The run starts on the frame the speed passes 1.85.
+    EXPECT_EQ(hero->getPlayerStatus(), PLAYER_STATUS_RUN);
+    for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_GE(steps[i] + 1e-4f, steps[i - 1]) << i;
+    EXPECT_NEAR(steps.back(), 3.75f, 1e-3f);
+    EXPECT_FLOAT_EQ(hero->getPositionY(), 32.f);
+
+    // Reversing keeps the run through the turn.
+    for (int i = 0; i < 40; ++i) map->run(MOVE_DIRECTION_LEFT);
+    EXPECT_EQ(hero->getPlayerStatus(), PLAYER_STATUS_RUN);
+    EXPECT_EQ(hero->getFacing(), MOVE_DIRECTION_LEFT);
+}
+
+TEST_F(WorldStepTest, HeldJumpRisesAbout129AndATappedOneAbout60)
+{
+    SimpleMap* map = level(kField);
+    ASSERT_NE(map, nullptr);
+    Player* hero = map->getPlayer();
+    frames(map, 5, [](SimpleMap* m) { m->idle(MOVE_DIRECTION_RIGHT); });
+    const float ground = hero->getPositionY();
+    ASSERT_FLOAT_EQ(ground, 32.f);
+
+    // Held to the top and beyond, counted frame by frame; the hero lands.
+    auto apexOfJump = [&](bool tapped) {
+        map->jump(JUMP_DIRECTION_UP, MOVE_DIRECTION_RIGHT);
+        if (tapped) map->jump(JUMP_DIRECTION_DOWN, MOVE_DIRECTION_RIGHT);
+        float apex = ground;
+        for (int i = 0; i < 120; ++i) {
+            map->idle(MOVE_DIRECTION_RIGHT);
+            apex = std::max(apex, hero->getPositionY());
+        }
+        if (!tapped) map->jump(JUMP_DIRECTION_DOWN, MOVE_DIRECTION_RIGHT);
+        frames(map, 60, [](SimpleMap* m) { m->idle(MOVE_DIRECTION_RIGHT); });
+        return apex - ground;
+    };
+    const float held = apexOfJump(false);
+    EXPECT_NEAR(held, 129.f, 1.5f);
+    EXPECT_FLOAT_EQ(hero->getPositionY(), ground);
+    EXPECT_EQ(hero->getPlayerStatus(), PLAYER_STATUS_IDLE);
+    const float tapped = apexOfJump(true);
+    EXPECT_NEAR(tapped, 60.f, 2.f);
+    EXPECT_FLOAT_EQ(hero->getPositionY(), ground);
+}
+
+TEST_F(WorldStepTest, OneMidAirJumpAfterAGroundJumpAndNoSecond)
+{
+    SimpleMap* map = level(kField);
+    ASSERT_NE(map, nullptr);
+    Player* hero = map->getPlayer();
+    frames(map, 5, [](SimpleMap* m) { m->idle(MOVE_DIRECTION_RIGHT); });
+    const float ground = hero->getPositionY();
+
+    map->jump(JUMP_DIRECTION_UP, MOVE_DIRECTION_RIGHT);
+    map->jump(JUMP_DIRECTION_DOWN, MOVE_DIRECTION_RIGHT);
+    EXPECT_EQ(hero->getJumpsLeft(), 1);
+    frames(map, 10, [](SimpleMap* m) { m->idle(MOVE_DIRECTION_RIGHT); });
+    const float before = hero->getPositionY();
+    map->jump(JUMP_DIRECTION_UP, MOVE_DIRECTION_RIGHT);
+    EXPECT_FLOAT_EQ(hero->getVerticalVelocity(), 10.95f);
+    EXPECT_EQ(hero->getJumpsLeft(), 0);
+    map->jump(JUMP_DIRECTION_DOWN, MOVE_DIRECTION_RIGHT);
+    float apex = before;
+    for (int i = 0; i < 25; ++i) {
+        map->idle(MOVE_DIRECTION_RIGHT);
+        apex = std::max(apex, hero->getPositionY());
+    }
+    // 10.95 a frame less 0.63 a frame: about 90 more points.
+    EXPECT_NEAR(apex - before, 90.f, 3.f);
+    // A third press in the air is refused.
+    const float velocity = hero->getVerticalVelocity();
+    map->jump(JUMP_DIRECTION_UP, MOVE_DIRECTION_RIGHT);
+    EXPECT_FLOAT_EQ(hero->getVerticalVelocity(), velocity);
+    frames(map, 80, [](SimpleMap* m) { m->idle(MOVE_DIRECTION_RIGHT); });
+    EXPECT_FLOAT_EQ(hero->getPositionY(), ground);
+    // Landing does not give the mid-air jump back.
+    EXPECT_EQ(hero->getJumpsLeft(), 0);
+}
