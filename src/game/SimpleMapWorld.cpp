@@ -269,10 +269,14 @@ int SimpleMap::internalDetectCollision(const Vec2& old, Vec2& next, bool& stands
             // feet lets the walk go on to the wall above it.
             if (!overlaps(extentBottom, extentTop, r.getMinY(), r.getMaxY())) continue;
             if (cell->terrainType == GAME_OBJECT_TYPE_2_LOCK_ROCK) {
-                // The lock opens for the hero and the way back closes.
+                // The lock opens for the hero and the way back closes over
+                // the hero's height, from the row its feet stand in. A cell
+                // that is solid already (the ground under the feet) keeps its
+                // own block: two objects in one cell would lose one of them.
+                const int feetRow = getRelativeCoordinateForLocalPosition(Vec2(next.x, extentBottom)).row;
                 for (int i = 0; i < LOCK_GHOST_ROCK_CELLS; ++i) {
-                    CELL* behind = getCell(bottomRow + i, firstColumn - 1);
-                    if (!behind) continue;
+                    CELL* behind = getCell(feetRow + i, firstColumn - 1);
+                    if (!behind || behind->solid) continue;
                     TILE_MAP_DATA record;
                     record.type = GAME_OBJECT_TYPE_2_GHOST_ROCK;
                     record.row = behind->row;
@@ -439,7 +443,10 @@ void SimpleMap::balanceAfterCollide(int mask, Vec2& v, Vec2& next, bool standsOn
     if (!_player) return;
     Player* hero = _player;
     LevelScore* score = LevelScore::getInstance();
-    if (_fallenIntoPit || score->getHeathPoint() <= 0) {
+    // A hero that dropped below the map's bottom edge, where no pit caught
+    // it, is lost the same way: nothing under it will ever hold it again.
+    const bool fellOffTheMap = hero->getPositionY() + hero->getContentSize().height < 0.f;
+    if (_fallenIntoPit || fellOffTheMap || score->getHeathPoint() <= 0) {
         if (_resetState) _resetState();
         if (_showDialog) _showDialog();
         endLevel("died");

@@ -301,6 +301,85 @@ TEST_F(WorldStepTest, ObjectQueuedTwiceLeavesOnce)
     coin->release();
 }
 
+TEST_F(WorldStepTest, LockOpensForTheHeroMovingRightAndClosesTheWayBack)
+{
+    SimpleMap* map = level({"..........", "..........", "..........", ".S........", "##########"});
+    ASSERT_NE(map, nullptr);
+    Player* hero = map->getPlayer();
+    TILE_MAP_DATA record;
+    record.type = GAME_OBJECT_TYPE_2_LOCK_ROCK;
+    record.row = 1;
+    record.column = 6;
+    record.position = map->getLocalPositionForCoordinate(1, 6);
+    CountingObject* lock = CountingObject::create(record);
+    map->addChild(lock);
+    CELL* lockCell = map->getCell(1, 6);
+    lockCell->solid = true;
+    lockCell->terrainType = GAME_OBJECT_TYPE_2_LOCK_ROCK;
+    lockCell->terrain = lock;
+
+    // From the right, moving left, the lock blocks like a wall and stays.
+    hero->setPosition(Vec2(236.f, 32.f));
+    Vec2 next(232.f, 31.37f);
+    bool onCentre = false;
+    EXPECT_EQ(map->internalDetectCollision(hero->getPosition(), next, onCentre),
+              SimpleMap::COLLIDE_BOTTOM | SimpleMap::COLLIDE_LEFT);
+    EXPECT_EQ(lockCell->terrain, lock);
+
+    // From the left, moving right, it opens and the three cells behind the
+    // hero close for good.
+    hero->setPosition(Vec2(176.f, 32.f));
+    next = Vec2(180.f, 31.37f);
+    EXPECT_EQ(map->internalDetectCollision(hero->getPosition(), next, onCentre), SimpleMap::COLLIDE_BOTTOM);
+    EXPECT_FLOAT_EQ(next.x, 180.f);
+    EXPECT_FALSE(lockCell->solid);
+    EXPECT_EQ(lockCell->terrain, nullptr);
+    EXPECT_EQ(lock->getParent(), nullptr);
+    for (int row = 1; row <= 3; ++row) {
+        const CELL* behind = map->getCell(row, 4);
+        EXPECT_TRUE(behind->solid) << row;
+        EXPECT_EQ(behind->terrainType, GAME_OBJECT_TYPE_2_GHOST_ROCK) << row;
+        ASSERT_NE(behind->terrain, nullptr) << row;
+        EXPECT_EQ(behind->terrain->getObjectType(), GAME_OBJECT_TYPE_2_GHOST_ROCK);
+    }
+    EXPECT_EQ(map->getGhostRocks().size(), 3u);
+    EXPECT_EQ(map->getLockCells().size(), 3u);
+}
+
+TEST_F(WorldStepTest, LevelEndsWhenTheHeroFallsIntoAPitOrOffTheMapAndStandsStill)
+{
+    struct Case {
+        const char* what;
+        bool pit;
+        const char* ended;
+    };
+    const Case cases[] = {{"a pit caught the hero", true, "died"}, {"the ground ends", false, "died"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimpleMap* map = level({"..........", ".S........", "####......"});
+        ASSERT_NE(map, nullptr);
+        Player* hero = map->getPlayer();
+        EXPECT_EQ(map->getLevelEnded(), "");
+        if (c.pit) {
+            TILE_MAP_DATA record;
+            record.type = GAME_OBJECT_TYPE_2_DEPTH;
+            map->handleCollideAtTopTerrain(CountingObject::create(record));
+        }
+        int frame = 0;
+        for (; frame < 300 && map->getLevelEnded().empty(); ++frame) map->run(MOVE_DIRECTION_RIGHT);
+        EXPECT_EQ(map->getLevelEnded(), c.ended);
+        if (c.pit) {
+            EXPECT_EQ(frame, 1);
+        } else {
+            EXPECT_GT(hero->getPositionX(), 4 * CELL_SIZE);
+        }
+        const Vec2 stopped = hero->getPosition();
+        frames(map, 10, [](SimpleMap* m) { m->run(MOVE_DIRECTION_RIGHT); });
+        EXPECT_EQ(hero->getPosition(), stopped);
+        EXPECT_NE(map->getLevelStateJson().find("\"ended\":\"died\""), std::string::npos);
+    }
+}
+
 // ---------------------------------------------------------------- the hero's movement
 
 namespace {
