@@ -496,3 +496,44 @@ TEST_F(WorldStepTest, OneMidAirJumpAfterAGroundJumpAndNoSecond)
     // Landing does not give the mid-air jump back.
     EXPECT_EQ(hero->getJumpsLeft(), 0);
 }
+
+TEST_F(WorldStepTest, GlideStartsPastTheApexOnlyWhileJumpAndMoveAreHeld)
+{
+    SimpleMap* map = level(kField);
+    ASSERT_NE(map, nullptr);
+    Player* hero = map->getPlayer();
+    frames(map, 5, [](SimpleMap* m) { m->idle(MOVE_DIRECTION_RIGHT); });
+    frames(map, 20, [](SimpleMap* m) { m->run(MOVE_DIRECTION_RIGHT); });
+    ASSERT_GE(hero->getForwardSpeed(), 1.f);
+
+    // Held jump, held move: the glide begins 0.15 s of frames past the apex.
+    map->jump(JUMP_DIRECTION_UP, MOVE_DIRECTION_RIGHT);
+    int frame = 0;
+    int apexFrame = -1;
+    for (; frame < 80 && hero->getPlayerStatus() != PLAYER_STATUS_SKY_DIVING; ++frame) {
+        map->run(MOVE_DIRECTION_RIGHT);
+        if (apexFrame < 0 && hero->isDescending()) apexFrame = frame;
+    }
+    ASSERT_EQ(hero->getPlayerStatus(), PLAYER_STATUS_SKY_DIVING);
+    EXPECT_TRUE(hero->isPlayerSkyDiving());
+    EXPECT_EQ(frame - apexFrame, 10);
+    // Gliding sinks slowly: a hundredth of a point more each frame.
+    const float top = hero->getPositionY();
+    frames(map, 10, [](SimpleMap* m) { m->run(MOVE_DIRECTION_RIGHT); });
+    EXPECT_NEAR(top - hero->getPositionY(), 10 * 0.2f + 0.01f * 55, 0.05f);
+    // Letting go of the button ends the glide.
+    map->jump(JUMP_DIRECTION_DOWN, MOVE_DIRECTION_RIGHT);
+    EXPECT_EQ(hero->getPlayerStatus(), PLAYER_STATUS_JUMP);
+    EXPECT_FALSE(hero->isPlayerSkyDiving());
+    frames(map, 120, [](SimpleMap* m) { m->run(MOVE_DIRECTION_RIGHT); });
+    ASSERT_EQ(hero->getPositionY(), 32.f);
+
+    // Released before the apex: no glide however long the move is held.
+    map->jump(JUMP_DIRECTION_UP, MOVE_DIRECTION_RIGHT);
+    frames(map, 10, [](SimpleMap* m) { m->run(MOVE_DIRECTION_RIGHT); });
+    map->jump(JUMP_DIRECTION_DOWN, MOVE_DIRECTION_RIGHT);
+    for (int i = 0; i < 80; ++i) {
+        map->run(MOVE_DIRECTION_RIGHT);
+        ASSERT_NE(hero->getPlayerStatus(), PLAYER_STATUS_SKY_DIVING) << i;
+    }
+}

@@ -329,8 +329,8 @@ void Player::setPlayerInWater(bool inWater)
         _maxForwardSpeed = WATER_MAX_FORWARD_SPEED_PT;
         _forwardSpeed = std::min(_forwardSpeed, WATER_MAX_FORWARD_SPEED_PT);
         _jumpsLeft = 0;
-        _isShock = false;
         _playerStatus = PLAYER_STATUS_SWIM;
+        // The swim look also ends a shock: water washes it off.
         pibSwim();
     } else {
         pibEndSwim();
