@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "data/ConfigInfo.h"
+#include "data/DataStateSections.h"
 #include "data/DatabaseManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
@@ -129,6 +130,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     textures->setCompressedTexturesPremultiplied(true);
 
     DatabaseManager::getInstance()->prepareDatabase();
+    // The stored wallet and settings go into the run's state file.
+    registerDataStateSections();
 
     // The engine draws in 2-D only; the depth test stays off.
     director->setDepthTest(false);
