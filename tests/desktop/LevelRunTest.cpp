@@ -96,3 +96,30 @@ TEST_F(LevelRun, RefusedMapEndsTheRunBeforeStartUp)
 }
 
 } // namespace
+
+namespace {
+
+// The first start builds the player's database and reports the stored
+// wallet and settings; the second start finds it and keeps it.
+TEST_F(LevelRun, FirstStartCreatesTheDatabaseAndTheStateReportsTheWallet)
+{
+    ASSERT_EQ(run({"--frames", "2", "--state", (dir / "s.json").string()}), 0) << err;
+    EXPECT_TRUE(fs::exists(dir / "data" / "gamedb"));
+    rapidjson::Document s = state();
+    ASSERT_TRUE(s.IsObject());
+    ASSERT_TRUE(s.HasMember("player") && s["player"].IsObject());
+    for (const char* key : {"world", "level", "hp", "life", "ice_cream", "coin", "gem", "magnet", "x2score"})
+        EXPECT_TRUE(s["player"].HasMember(key) && s["player"][key].IsInt()) << key;
+    ASSERT_TRUE(s.HasMember("config") && s["config"].IsObject());
+    for (const char* key : {"max_level", "on_music", "on_sound", "is_first"})
+        EXPECT_TRUE(s["config"].HasMember(key)) << key;
+    const int lives = s["player"]["life"].GetInt();
+
+    ASSERT_EQ(run({"--frames", "2", "--verbose", "--state", (dir / "s.json").string()}), 0) << err;
+    EXPECT_NE(readFile(dir / "data" / "pocko.log").find("DB exist"), std::string::npos);
+    rapidjson::Document again = state();
+    ASSERT_TRUE(again.IsObject());
+    EXPECT_EQ(again["player"]["life"].GetInt(), lives);
+}
+
+} // namespace
