@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace stage {
 
 namespace {
@@ -78,6 +82,70 @@ inline int leadingDigits(uint64_t word, uint32_t& value)
     return length;
 }
 
+// The value of a cell's 1 to 8 digits at the start of a little-endian word.
+inline uint32_t digitsValue(uint64_t word, std::size_t length)
+{
+    constexpr uint64_t ZEROS = 0x3030303030303030ull;
+    // Bytes past the digits may borrow while the zeros are taken off, but only
+    // from the bytes after them, which the shift drops.
+    uint64_t digits = (word - ZEROS) << (8 * (8 - length));
+    digits = digits * 10 + (digits >> 8);
+    digits = (((digits & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+              (((digits >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+             32;
+    return static_cast<uint32_t>(digits);
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes of text at a time. Where tiles are scattered, a cell-by-cell
+// scan branches on every cell's length and mispredicts about once a cell; here
+// the commas of the block come out as one bit mask and each cell's value is
+// computed from its own load, so nothing waits on the cell before it.
+constexpr std::size_t BLOCK_BYTES = 16;
+// Cells of two bytes at least ("0,") fill a block with eight.
+constexpr std::size_t BLOCK_CELLS = BLOCK_BYTES / 2;
+// Bytes read past a block: the last cell's word may start at its last byte.
+constexpr std::size_t BLOCK_READ_BYTES = BLOCK_BYTES + 8;
+constexpr int SPARSE_BLOCK_CELLS = 7;
+// Cells of at most this many digits are decoded in a block.
+constexpr std::size_t BLOCK_DIGITS = 8;
+
+// Decodes the cells of the block at p that end with a comma inside it, up to
+// the first byte that is neither digit nor comma, an empty cell or a longer
+// number. Returns how many it wrote (p moves past them); 0 leaves the cell at
+// p to the byte-wise path.
+inline std::size_t decodeCsvBlock(const char*& p, uint32_t* out)
+{
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i shifted = _mm_sub_epi8(block, _mm_set1_epi8('0'));
+    const auto digits = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(9)), shifted)));
+    uint32_t commas = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(','))));
+    // Only what comes before the first stranger (a space, a line break) counts.
+    const uint32_t strangers = ~(digits | commas) & 0xFFFFu;
+    if (strangers) commas &= (1u << std::countr_zero(strangers)) - 1u;
+    // A comma first or two in a row is an empty cell: the byte path names it.
+    if (commas == 0 || (commas & ((commas << 1) | 1u))) return 0;
+    // Seven or eight cells in sixteen bytes are nearly all empty: a lone tile
+    // among "0," runs, which the word path passes faster.
+    if (std::popcount(commas) >= SPARSE_BLOCK_CELLS) return 0;
+    const char* start = p;
+    std::size_t written = 0;
+    while (commas) {
+        const char* comma = p + std::countr_zero(commas);
+        commas &= commas - 1u;
+        const auto length = static_cast<std::size_t>(comma - start);
+        if (length > BLOCK_DIGITS) break;
+        uint64_t word;
+        std::memcpy(&word, start, 8);
+        out[written++] = digitsValue(word, length);
+        start = comma + 1;
+    }
+    p = start;
+    return written;
+}
+#endif
+
 void fixByteOrder(uint32_t* tiles, std::size_t count)
 {
     if constexpr (!LITTLE_ENDIAN_HOST) {
@@ -99,6 +167,19 @@ bool TMXLayerData::decodeCsv(const char* text, std::size_t length, uint32_t* out
     const char* p = text;
     const char* end = text + length;
     while (true) {
+#if defined(__SSE2__)
+        if (LITTLE_ENDIAN_HOST && static_cast<std::size_t>(end - p) >= BLOCK_READ_BYTES && count - filled >= BLOCK_CELLS) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            // Empty cells first (a run, or the zeros before a lone tile) are
+            // left to the word path below.
+            if ((word & 0xFF) != '0') {
+                const std::size_t written = decodeCsvBlock(p, out + filled);
+                filled += written;
+                if (written > 0) continue;
+            }
+        }
+#endif
         // The word-at-a-time path, while a whole word of text remains.
         if (LITTLE_ENDIAN_HOST && end - p >= 8 && count - filled >= 4) {
             uint64_t word;
