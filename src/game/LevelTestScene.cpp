@@ -79,6 +79,11 @@ void LevelTestScene::onEnter()
     Layer::onEnter();
     scheduleUpdate();
     SimpleMap* map = _map;
+    // The level stops once the hero's death or finish sequence is over.
+    if (Player* hero = map->getPlayer()) {
+        hero->setPlayerDieCompleteCallBack([this] { stopLevel(); });
+        hero->setPlayerAtFinishCallBack([this] { stopLevel(); });
+    }
     RunReport::setSection("level", [map] { return map->getLevelStateJson(); });
     RunReport::setSection("hero", [map] { return map->getHeroStateJson(); });
     RunReport::setSection("score", [] { return SimpleMap::getScoreStateJson(); });
@@ -131,11 +136,24 @@ void LevelTestScene::onEnter()
 
 void LevelTestScene::onExit()
 {
+    // The hero may outlive this scene; its callables must not reach it then.
+    if (Player* hero = _map->getPlayer()) {
+        hero->setPlayerDieCompleteCallBack(nullptr);
+        hero->setPlayerAtFinishCallBack(nullptr);
+    }
     RunReport::removeSection("level");
     RunReport::removeSection("hero");
     RunReport::removeSection("score");
     RunReport::setTraceProvider(nullptr);
     Layer::onExit();
+}
+
+void LevelTestScene::stopLevel()
+{
+    if (_map->isLevelStopped()) return;
+    STAGE_LOG_INFO("LevelTestScene: the hero's end sequence is over; the level stops");
+    _map->setLevelStopped(true);
+    unscheduleUpdate();
 }
 
 void LevelTestScene::pressLeft(bool down)

@@ -1,7 +1,8 @@
 #pragma once
 // A plain scene that plays one level map with the keyboard: left and right
-// run, space jumps (higher while held), X throws. The level stops when the
-// hero dies or reaches the finish. It reports the level, the hero and the
+// run, space jumps (higher while held), X throws. The hero stands still when
+// it dies or reaches the finish, and the level stops once its death or
+// finish sequence has played out. It reports the level, the hero and the
 // score to the run's state file and the hero to the trace.
 #include <string>
 
@@ -38,6 +39,8 @@ public:
     void pressRight(bool down);
     void pressJump(bool down);
     void pressFire();
+    // Called by the hero when its death or finish sequence has played out.
+    void stopLevel();
 
 protected:
     LevelTestScene() = default;

@@ -879,6 +879,9 @@ std::string SimpleMap::getLevelStateJson() const
     } else {
         out.String(_levelEnded.c_str());
     }
+    // True once the hero's death or finish sequence has played out.
+    out.Key("stopped");
+    out.Bool(_levelStopped);
     out.EndObject();
     return buffer.GetString();
 }

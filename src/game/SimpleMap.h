@@ -202,6 +202,11 @@ public:
     // "" while the level runs, then "died" or "finished"; a level that has
     // ended is not stepped any more.
     const std::string& getLevelEnded() const { return _levelEnded; }
+    // The hero's finish dance; its at-finish callable tells when it is over.
+    void runAnimAtFinish();
+    // Set by whoever plays the level once the hero's end sequence is over.
+    void setLevelStopped(bool stopped) { _levelStopped = stopped; }
+    bool isLevelStopped() const { return _levelStopped; }
     static constexpr int COLLIDE_LEFT = 1;
     static constexpr int COLLIDE_RIGHT = 2;
     static constexpr int COLLIDE_TOP = 4;
@@ -307,5 +312,6 @@ private:
     std::function<void()> _showDialog;
     std::function<void()> _syncState;
     std::string _levelEnded;
+    bool _levelStopped = false;
     std::vector<std::string> _unruledLogged;
 };

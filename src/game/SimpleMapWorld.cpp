@@ -534,7 +534,17 @@ void SimpleMap::endLevel(const char* how)
     if (!_levelEnded.empty()) return;
     _levelEnded = how;
     STAGE_LOG_INFO("SimpleMap: the level has ended, the hero %s", how);
-    if (_player && _levelEnded == "died") _player->playerDie();
+    if (!_player) return;
+    if (_levelEnded == "died") {
+        _player->playerDie();
+    } else {
+        runAnimAtFinish();
+    }
+}
+
+void SimpleMap::runAnimAtFinish()
+{
+    if (_player) _player->pibAtFinish();
 }
 
 void SimpleMap::logUnruledOnce(const char* what, int type)

@@ -99,6 +99,8 @@ TEST_F(WorldStepRun, HeroRunsRightJumpsEatsTheCoinAndStopsAtTheFinish)
     ASSERT_TRUE(state.IsObject());
     ASSERT_TRUE(state["level"]["ended"].IsString());
     EXPECT_STREQ(state["level"]["ended"].GetString(), "finished");
+    // The finish dance played out before the run's last frame.
+    EXPECT_TRUE(state["level"]["stopped"].GetBool());
     EXPECT_EQ(state["score"]["coins"].GetInt(), 1);
     // Once finished the hero stands where the level stopped.
     EXPECT_DOUBLE_EQ(trace.back().x, trace[trace.size() - 50].x);

@@ -2,11 +2,15 @@
 // contact pass and its removal queue, and the hero's frame-stepped movement
 // (run, held and tapped jumps, the mid-air jump) on small made-up maps.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
 #include "LevelTestSupport.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/skeleton/SkeletonClip.h"
+#include "engine/skeleton/SkeletonData.h"
 #include "game/GameObject.h"
 #include "game/SimpleMap.h"
 #include "objects/player/Player.h"
@@ -535,5 +539,140 @@ TEST_F(WorldStepTest, GlideStartsPastTheApexOnlyWhileJumpAndMoveAreHeld)
     for (int i = 0; i < 80; ++i) {
         map->run(MOVE_DIRECTION_RIGHT);
         ASSERT_NE(hero->getPlayerStatus(), PLAYER_STATUS_SKY_DIVING) << i;
+    }
+}
+
+// ---------------------------------------------------------------- the hero's end sequences
+
+namespace {
+
+constexpr float kFrameSeconds = 1.f / 60.f;
+
+// Frames of `name` at 60 a second.
+int clipFrames(Player* hero, const char* name)
+{
+    const stage::SkeletonClip* clip = hero->getSkeleton()->getSkeletonData()->findAnimation(name);
+    return clip ? static_cast<int>(std::lround(clip->duration / kFrameSeconds)) : -1;
+}
+
+// Steps the hero's look until `done` or `limit` frames; the frame it
+// happened on, or -1.
+int stepLookUntil(Player* hero, const std::function<bool()>& done, int limit)
+{
+    for (int frame = 1; frame <= limit; ++frame) {
+        hero->getSkeleton()->update(kFrameSeconds);
+        if (done()) return frame;
+    }
+    return -1;
+}
+
+} // namespace
+
+class HeroSequenceTest : public WorldStepTest {
+protected:
+    void SetUp() override
+    {
+        WorldStepTest::SetUp();
+        if (IsSkipped()) return;
+        // The hero's skeleton and dust come from the content pack.
+        const fs::path assets = fs::path(POCKO_ASSETS);
+        stage::FileUtils::getInstance()->setSearchPaths({"", (assets / "sd").string(), assets.string()});
+    }
+
+    // The level's hero with its look, its callables counting their calls.
+    Player* hero(SimpleMap* map)
+    {
+        Player* player = map ? map->getPlayer() : nullptr;
+        if (!player || !player->getSkeleton()) return nullptr;
+        player->setPlayerDieCompleteCallBack([this] { ++deathsReported; });
+        player->setPlayerAtFinishCallBack([this] { ++finishesReported; });
+        return player;
+    }
+
+    int deathsReported = 0;
+    int finishesReported = 0;
+};
+
+TEST_F(HeroSequenceTest, DeathFallsThroughDieAndDie2ThenCallsBackOnce)
+{
+    SimpleMap* map = level({"..........", ".S........", "##########"});
+    Player* pib = hero(map);
+    ASSERT_NE(pib, nullptr);
+    TILE_MAP_DATA record;
+    record.type = GAME_OBJECT_TYPE_2_DEPTH;
+    map->handleCollideAtTopTerrain(CountingObject::create(record));
+    map->run(MOVE_DIRECTION_RIGHT);
+    ASSERT_EQ(map->getLevelEnded(), "died");
+    ASSERT_EQ(pib->getSkeleton()->getCurrent(0)->getAnimationName(), "die");
+
+    const int die = clipFrames(pib, "die");
+    const int die2 = clipFrames(pib, "die2");
+    ASSERT_GT(die, 0);
+    ASSERT_GT(die2, 0);
+    const int secondStarts = stepLookUntil(
+        pib, [&] { return pib->getSkeleton()->getCurrent(0)->getAnimationName() == "die2"; }, die + die2);
+    EXPECT_EQ(secondStarts, die);
+    EXPECT_EQ(deathsReported, 0);
+    const int reported = stepLookUntil(pib, [&] { return deathsReported > 0; }, die2 + 60);
+    EXPECT_EQ(secondStarts + reported, die + die2);
+    stepLookUntil(pib, [] { return false; }, 60);
+    EXPECT_EQ(deathsReported, 1);
+    EXPECT_EQ(finishesReported, 0);
+}
+
+TEST_F(HeroSequenceTest, FinishDancesThreeTimesInTheNormalSkinThenCallsBackOnce)
+{
+    SimpleMap* map = level({"..........", ".S........", "##########"});
+    Player* pib = hero(map);
+    ASSERT_NE(pib, nullptr);
+    pib->updatePibSkin(Player::HIT_SKIN);
+    map->runAnimAtFinish();
+    EXPECT_EQ(pib->getSkeleton()->getSkinName(), Player::NORMAL_SKIN);
+    ASSERT_EQ(pib->getSkeleton()->getCurrent(0)->getAnimationName(), "completed");
+    EXPECT_TRUE(pib->getSkeleton()->getCurrent(0)->isLoop());
+
+    const int pass = clipFrames(pib, "completed");
+    ASSERT_GT(pass, 0);
+    const int reported = stepLookUntil(pib, [&] { return finishesReported > 0; }, 4 * pass);
+    EXPECT_EQ(reported, 3 * pass);
+    // The last pass does not loop; the dance is over.
+    stepLookUntil(pib, [] { return false; }, 2 * pass);
+    EXPECT_EQ(finishesReported, 1);
+    EXPECT_EQ(deathsReported, 0);
+}
+
+TEST_F(HeroSequenceTest, LookAskedForDuringAGlideWaitsForOneClosingAnimation)
+{
+    SimpleMap* map = level({"..........", ".S........", "##########"});
+    Player* pib = hero(map);
+    ASSERT_NE(pib, nullptr);
+    stage::SkeletonAnimation* look = pib->getSkeleton();
+    struct Case {
+        const char* what;
+        std::function<void()> first;
+        std::function<void()> second;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"landing walks", [pib] { pib->pibWalk(); }, nullptr, "run_fast"},
+        {"a second request replaces the first", [pib] { pib->pibRun(); }, [pib] { pib->pibIdle(); }, "idle"},
+        {"a fall after the glide", [pib] { pib->pibFalling(); }, nullptr, "falling"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pib->pibSkyDiving();
+        EXPECT_TRUE(pib->isFlying());
+        stepLookUntil(pib, [] { return false; }, clipFrames(pib, "fly_start") + 5);
+        ASSERT_EQ(look->getCurrent(0)->getAnimationName(), "fly");
+        c.first();
+        stage::TrackEntry* closing = look->getCurrent(0);
+        ASSERT_EQ(closing->getAnimationName(), "fly_stop");
+        if (c.second) c.second();
+        // Started once: the second request leaves the closing entry playing.
+        EXPECT_EQ(look->getCurrent(0), closing);
+        const int shown = stepLookUntil(
+            pib, [&] { return look->getCurrent(0) && look->getCurrent(0)->getAnimationName() == c.shown; }, 60);
+        EXPECT_EQ(shown, clipFrames(pib, "fly_stop"));
+        EXPECT_FALSE(pib->isFlying());
     }
 }

@@ -140,12 +140,6 @@ void Player::selfInit()
     setIsDeath(false);
 }
 
-void Player::pibIdle()
-{
-    STAGE_LOG("Player:Idle");
-    if (_skeleton) _skeleton->setAnimation(0, "idle", true);
-}
-
 void Player::flipX()
 {
     if (_skeleton) _skeleton->setScaleX(-_skeleton->getScaleX());

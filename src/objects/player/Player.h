@@ -64,6 +64,7 @@ public:
     virtual void setSmoke();
     void setMap(void* map) { _map = map; }
     void* getMap() const { return _map; }
+    // Called when the finish dance and the death fall have played out.
     void setPlayerAtFinishCallBack(std::function<void()> callback) { _atFinish = std::move(callback); }
     void setPlayerDieCompleteCallBack(std::function<void()> callback) { _dieComplete = std::move(callback); }
 
@@ -195,6 +196,10 @@ public:
     void pibSkyDivingClose();
     void pibDie();
     void pibDie2();
+    // The level-complete dance: "completed" three times, then the at-finish
+    // callable.
+    void pibAtFinish();
+    static constexpr int FINISH_LOOPS = 2;
     bool isFlying() const { return _flying; }
 
 private:

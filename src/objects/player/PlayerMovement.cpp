@@ -560,6 +560,13 @@ void Player::runStateAnimation(int animation)
     }
 }
 
+void Player::pibIdle()
+{
+    if (deferWhileFlying(LOOK_IDLE)) return;
+    STAGE_LOG("Player:Idle");
+    if (_skeleton) _skeleton->setAnimation(0, "idle", true);
+}
+
 void Player::pibWalk()
 {
     if (deferWhileFlying(LOOK_WALK)) return;
@@ -686,4 +693,33 @@ void Player::pibDie2()
 {
     STAGE_LOG("Player:Die2");
     if (_skeleton) _skeleton->setAnimation(0, "die", false);
+}
+
+void Player::pibAtFinish()
+{
+    STAGE_LOG("Player::AtFinish");
+    // Without the look there is nothing to wait for.
+    auto finished = [this] {
+        if (_atFinish) _atFinish();
+    };
+    if (!_skeleton) {
+        finished();
+        return;
+    }
+    _skeleton->setSkin(NORMAL_SKIN);
+    TrackEntry* looping = _skeleton->setAnimation(0, "completed", true);
+    if (!looping) {
+        finished();
+        return;
+    }
+    // Two looping passes, then a last one that tells the map.
+    _skeleton->setTrackCompleteListener(looping, [this, finished](TrackEntry*, int loopCount) {
+        if (loopCount != FINISH_LOOPS) return;
+        TrackEntry* last = _skeleton->setAnimation(0, "completed", false);
+        if (!last) {
+            finished();
+            return;
+        }
+        _skeleton->setTrackCompleteListener(last, [finished](TrackEntry*, int) { finished(); });
+    });
 }
