@@ -896,6 +896,21 @@ std::string SimpleMap::getHeroStateJson() const
     out.Double(_player->getPositionX());
     out.Key("y");
     out.Double(_player->getPositionY());
+    // The movement state as the trace numbers it.
+    out.Key("status");
+    out.Int(_player->getPlayerStatus());
+    out.Key("facing");
+    out.String(_player->getFacing() == MOVE_DIRECTION_LEFT ? "left" : "right");
+    out.Key("forward_speed");
+    out.Double(_player->getForwardSpeed());
+    out.Key("vertical_velocity");
+    out.Double(_player->getVerticalVelocity());
+    out.Key("is_immortal");
+    out.Bool(_player->getIsImmotal());
+    out.Key("is_invulnerable");
+    out.Bool(_player->getIsInvulnerable());
+    out.Key("is_shock");
+    out.Bool(_player->getIsShock());
     out.EndObject();
     return buffer.GetString();
 }

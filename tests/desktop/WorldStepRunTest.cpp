@@ -106,6 +106,8 @@ TEST_F(WorldStepRun, HeroRunsRightJumpsEatsTheCoinAndStopsAtTheFinish)
     EXPECT_DOUBLE_EQ(trace.back().x, trace[trace.size() - 50].x);
     // The trace rounds to three decimals.
     EXPECT_NEAR(state["hero"]["x"].GetDouble(), trace.back().x, 1e-3);
+    EXPECT_EQ(state["hero"]["status"].GetInt(), trace.back().status);
+    EXPECT_STREQ(state["hero"]["facing"].GetString(), "right");
 }
 
 } // namespace

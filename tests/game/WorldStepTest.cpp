@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <rapidjson/document.h>
+
 #include "LevelTestSupport.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -675,4 +677,34 @@ TEST_F(HeroSequenceTest, LookAskedForDuringAGlideWaitsForOneClosingAnimation)
         EXPECT_EQ(shown, clipFrames(pib, "fly_stop"));
         EXPECT_FALSE(pib->isFlying());
     }
+}
+
+// ---------------------------------------------------------------- the state file
+
+TEST_F(WorldStepTest, HeroSectionFollowsTheHerosMovementAndTimedStates)
+{
+    SimpleMap* map = level(kField);
+    ASSERT_NE(map, nullptr);
+    Player* hero = map->getPlayer();
+    frames(map, 5, [](SimpleMap* m) { m->idle(MOVE_DIRECTION_RIGHT); });
+    hero->setPositionX(400.f);
+    frames(map, 12, [](SimpleMap* m) { m->run(MOVE_DIRECTION_LEFT); });
+    map->jump(JUMP_DIRECTION_UP, MOVE_DIRECTION_LEFT);
+    map->run(MOVE_DIRECTION_LEFT);
+    hero->setImmotal();
+    hero->setIsShock(true);
+
+    rapidjson::Document state;
+    state.Parse(map->getHeroStateJson().c_str());
+    ASSERT_TRUE(state.IsObject());
+    EXPECT_FLOAT_EQ(state["x"].GetFloat(), hero->getPositionX());
+    EXPECT_EQ(state["status"].GetInt(), PLAYER_STATUS_JUMP);
+    EXPECT_STREQ(state["facing"].GetString(), "left");
+    EXPECT_GT(state["forward_speed"].GetFloat(), 0.f);
+    EXPECT_FLOAT_EQ(state["forward_speed"].GetFloat(), hero->getForwardSpeed());
+    EXPECT_GT(state["vertical_velocity"].GetFloat(), 0.f);
+    EXPECT_FLOAT_EQ(state["vertical_velocity"].GetFloat(), hero->getVerticalVelocity());
+    EXPECT_TRUE(state["is_immortal"].GetBool());
+    EXPECT_FALSE(state["is_invulnerable"].GetBool());
+    EXPECT_TRUE(state["is_shock"].GetBool());
 }
