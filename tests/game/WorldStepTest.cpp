@@ -78,7 +78,8 @@ protected:
 
     // A map drawn from rows of characters (top row first) with the hero's
     // start 'S', loaded and populated; the hero stands on its start.
-    SimpleMap* level(const std::vector<std::string>& terrain, const std::vector<std::string>& bonus = {})
+    SimpleMap* level(const std::vector<std::string>& terrain, const std::vector<std::string>& bonus = {},
+                     const std::string& objectGroups = "")
     {
         const int rows = static_cast<int>(terrain.size());
         const int columns = static_cast<int>(terrain.front().size());
@@ -93,7 +94,7 @@ protected:
         }
         std::vector<MapLayer> layers = {{"Terrain", blocks}, {"Player", start}};
         if (!bonus.empty()) layers.push_back({"Bonus", bonus});
-        writeMap(mapPath("level.tmx"), columns, rows, layers);
+        writeMap(mapPath("level.tmx"), columns, rows, layers, objectGroups);
         SimpleMap* map = SimpleMap::createWithTileMap(mapPath("level.tmx").string());
         if (!map) return nullptr;
         map->loadMap();
@@ -419,9 +420,10 @@ TEST_F(WorldStepTest, RunStartsWithoutAdvanceAndTopsOutAtThreePointSevenFive)
         const float x = hero->getPositionX();
         map->run(MOVE_DIRECTION_RIGHT);
         steps.push_back(hero->getPositionX() - x);
-        if (i == 0) {
-            EXPECT_EQ(hero->getPlayerStatus(), PLAYER_STATUS_WALK);
-        }
+        // Walking up to 1.85, running from the frame the speed passes it.
+        EXPECT_EQ(hero->getPlayerStatus(),
+                  hero->getForwardSpeed() > Player::WALK_TOP_SPEED_PT ? PLAYER_STATUS_RUN : PLAYER_STATUS_WALK)
+            << "frame " << i << ", speed " << hero->getForwardSpeed();
     }
     EXPECT_FLOAT_EQ(steps[0], 0.f);
     EXPECT_NEAR(steps[1], 0.1f, 1e-4f);
@@ -707,4 +709,243 @@ TEST_F(WorldStepTest, HeroSectionFollowsTheHerosMovementAndTimedStates)
     EXPECT_TRUE(state["is_immortal"].GetBool());
     EXPECT_FALSE(state["is_invulnerable"].GetBool());
     EXPECT_TRUE(state["is_shock"].GetBool());
+}
+
+// ---------------------------------------------------------------- more of the hero's movement
+
+TEST_F(WorldStepTest, ReversingWhileWalkingStopsThroughIdleWhileRunningKeepsTheRun)
+{
+    struct Case {
+        const char* what;
+        int framesAhead;
+        PLAYER_STATUS before;
+        PLAYER_STATUS onTheTurn;
+    };
+    const Case cases[] = {
+        {"walking", 6, PLAYER_STATUS_WALK, PLAYER_STATUS_IDLE},
+        {"running", 45, PLAYER_STATUS_RUN, PLAYER_STATUS_RUN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimpleMap* map = level(kField);
+        ASSERT_NE(map, nullptr);
+        Player* hero = map->getPlayer();
+        frames(map, 5, [](SimpleMap* m) { m->idle(MOVE_DIRECTION_RIGHT); });
+        frames(map, c.framesAhead, [](SimpleMap* m) { m->run(MOVE_DIRECTION_RIGHT); });
+        ASSERT_EQ(hero->getPlayerStatus(), c.before);
+        // Braking 0.2 a frame: the turn comes on the frame the speed would
+        // drop below nothing, and that frame does not move the hero.
+        const int brakingFrames = static_cast<int>(std::floor(hero->getForwardSpeed() / Player::GROUND_BRAKE_PT)) + 1;
+        for (int frame = 1; frame <= brakingFrames; ++frame) {
+            const float x = hero->getPositionX();
+            map->run(MOVE_DIRECTION_LEFT);
+            if (frame < brakingFrames) {
+                ASSERT_EQ(hero->getFacing(), MOVE_DIRECTION_RIGHT) << frame;
+                ASSERT_EQ(hero->getPlayerStatus(), c.before) << frame;
+                ASSERT_GT(hero->getPositionX(), x) << frame;
+            }
+        }
+        EXPECT_EQ(hero->getFacing(), MOVE_DIRECTION_LEFT);
+        EXPECT_EQ(hero->getPlayerStatus(), c.onTheTurn);
+        EXPECT_FLOAT_EQ(hero->getForwardSpeed(), 0.f);
+        // Then off to the left from rest.
+        const float turnedAt = hero->getPositionX();
+        frames(map, 5, [](SimpleMap* m) { m->run(MOVE_DIRECTION_LEFT); });
+        EXPECT_LT(hero->getPositionX(), turnedAt);
+        EXPECT_EQ(hero->getPlayerStatus(), c.before == PLAYER_STATUS_RUN ? PLAYER_STATUS_RUN : PLAYER_STATUS_WALK);
+    }
+}
+
+TEST_F(WorldStepTest, GlideEndsAfterFiveSecondsOfFramesAndTheHeroFalls)
+{
+    // A short high platform to jump from, open air to the right.
+    std::vector<std::string> sky = blankRows(60, 40);
+    sky.back() = std::string(60, '#');
+    sky[14] = std::string(9, '#') + std::string(51, '.');
+    sky[13][1] = 'S';
+    SimpleMap* map = level(sky);
+    ASSERT_NE(map, nullptr);
+    Player* hero = map->getPlayer();
+    frames(map, 5, [](SimpleMap* m) { m->idle(MOVE_DIRECTION_RIGHT); });
+    frames(map, 20, [](SimpleMap* m) { m->run(MOVE_DIRECTION_RIGHT); });
+    map->jump(JUMP_DIRECTION_UP, MOVE_DIRECTION_RIGHT);
+    for (int i = 0; i < 80 && hero->getPlayerStatus() != PLAYER_STATUS_SKY_DIVING; ++i) map->run(MOVE_DIRECTION_RIGHT);
+    ASSERT_EQ(hero->getPlayerStatus(), PLAYER_STATUS_SKY_DIVING);
+
+    // The glide's speed is at its top from the start and stays there.
+    const float glideSpeed = hero->getForwardSpeed();
+    ASSERT_GE(glideSpeed, Player::GLIDE_MAX_FORWARD_SPEED_PT);
+    int gliding = 0;
+    for (; gliding < 400 && hero->getPlayerStatus() == PLAYER_STATUS_SKY_DIVING; ++gliding) {
+        map->run(MOVE_DIRECTION_RIGHT);
+        ASSERT_FLOAT_EQ(hero->getForwardSpeed(), glideSpeed) << gliding;
+    }
+    EXPECT_EQ(gliding, static_cast<int>(std::ceil(Player::GLIDE_SECONDS / Player::FRAME_SECONDS)));
+    EXPECT_EQ(hero->getPlayerStatus(), PLAYER_STATUS_JUMP);
+    EXPECT_FALSE(hero->isPlayerSkyDiving());
+    EXPECT_GT(hero->getPositionY(), 32.f);
+    // An ordinary fall from here on: it lands and does not glide again.
+    for (int i = 0; i < 300 && hero->getPositionY() > 32.f; ++i) {
+        map->run(MOVE_DIRECTION_RIGHT);
+        ASSERT_NE(hero->getPlayerStatus(), PLAYER_STATUS_SKY_DIVING) << i;
+    }
+    EXPECT_FLOAT_EQ(hero->getPositionY(), 32.f);
+}
+
+TEST_F(WorldStepTest, HeadBumpStopsTheRiseUnderTheBlockAndBumpsItOncePerContactFrame)
+{
+    SimpleMap* map = level(kCourse);
+    ASSERT_NE(map, nullptr);
+    Player* hero = map->getPlayer();
+    CountingObject* block = terrainAt(map, 4, 5);
+    ASSERT_NE(block, nullptr);
+    const float blockBottom = block->getBoundingBox().getMinY();
+    hero->setPosition(Vec2(176.f, 32.f));
+    frames(map, 5, [](SimpleMap* m) { m->idle(MOVE_DIRECTION_RIGHT); });
+    map->jump(JUMP_DIRECTION_UP, MOVE_DIRECTION_RIGHT);
+    int contactFrames = 0;
+    float highest = 0.f;
+    for (int i = 0; i < 120; ++i) {
+        const int bumpsBefore = block->bumpsFromBelow;
+        map->idle(MOVE_DIRECTION_RIGHT);
+        const bool bumped = (hero->getCollision() & SimpleMap::COLLIDE_TOP) != 0;
+        EXPECT_EQ(block->bumpsFromBelow - bumpsBefore, bumped ? 1 : 0) << i;
+        highest = std::max(highest, hero->getPositionY() + hero->getContentSize().height);
+        if (!bumped) continue;
+        ++contactFrames;
+        EXPECT_FLOAT_EQ(hero->getPositionY() + hero->getContentSize().height, blockBottom);
+        EXPECT_FLOAT_EQ(hero->getVerticalVelocity(), 0.f);
+        EXPECT_TRUE(hero->isDescending());
+    }
+    EXPECT_EQ(contactFrames, 1);
+    EXPECT_FLOAT_EQ(highest, blockBottom);
+    map->jump(JUMP_DIRECTION_DOWN, MOVE_DIRECTION_RIGHT);
+    EXPECT_FLOAT_EQ(hero->getPositionY(), 32.f);
+}
+
+TEST_F(WorldStepTest, FallingOntoABlockEdgeLandsWhileTheBoxOverlapsIt)
+{
+    // The ledge at column 10 spans 320 to 352 with its top at 96.
+    struct Case {
+        float x;
+        float restsAt;
+    };
+    const Case cases[] = {{316.f, 96.f}, {356.f, 96.f}, {306.f, 32.f}, {366.f, 32.f}};
+    SimpleMap* map = level(kCourse);
+    ASSERT_NE(map, nullptr);
+    Player* hero = map->getPlayer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        hero->setPosition(Vec2(c.x, 150.f));
+        hero->forceFallDown();
+        hero->setFallDown(true);
+        frames(map, 60, [](SimpleMap* m) { m->idle(MOVE_DIRECTION_RIGHT); });
+        EXPECT_FLOAT_EQ(hero->getPositionX(), c.x);
+        EXPECT_FLOAT_EQ(hero->getPositionY(), c.restsAt);
+        EXPECT_EQ(hero->getPlayerStatus(), PLAYER_STATUS_IDLE);
+        EXPECT_TRUE(hero->getCollision() & SimpleMap::COLLIDE_BOTTOM);
+    }
+}
+
+TEST_F(WorldStepTest, EnteringWaterSlowsTheHeroToASwimAndLeavingItLeapsOut)
+{
+    // Water over columns 5 to 9 from the ground up, in the map's pixels.
+    const std::string water = " <objectgroup id=\"9\" name=\"Water\">\n"
+                              "  <object id=\"1\" x=\"640\" y=\"128\" width=\"640\" height=\"1024\"/>\n"
+                              " </objectgroup>\n";
+    SimpleMap* map = level({"...............", "...............", "...............", "...............",
+                            "...............", "...............", "...............", ".S.............",
+                            "###############"},
+                           {}, water);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->getWaterAreas().size(), 1u);
+    Player* hero = map->getPlayer();
+    frames(map, 5, [](SimpleMap* m) { m->idle(MOVE_DIRECTION_RIGHT); });
+    int frame = 0;
+    for (; frame < 200 && !hero->isPlayerInWater(); ++frame) map->run(MOVE_DIRECTION_RIGHT);
+    ASSERT_TRUE(hero->isPlayerInWater());
+    EXPECT_EQ(hero->getPlayerStatus(), PLAYER_STATUS_SWIM);
+    EXPECT_FLOAT_EQ(hero->getMaxForwardSpeed(), Player::WATER_MAX_FORWARD_SPEED_PT);
+    EXPECT_LE(hero->getForwardSpeed(), Player::WATER_MAX_FORWARD_SPEED_PT);
+    EXPECT_EQ(hero->getJumpsLeft(), 0);
+    // Sinking from the entry speed, a tenth more this frame.
+    EXPECT_NEAR(hero->getVerticalVelocity(), Player::WATER_ENTRY_SPEED_PT - Player::SWIM_SINK_STEP_PT, 1e-4f);
+
+    for (frame = 0; frame < 400 && hero->isPlayerInWater(); ++frame) {
+        map->run(MOVE_DIRECTION_RIGHT);
+        if (hero->isPlayerInWater()) {
+            ASSERT_LE(hero->getForwardSpeed(), Player::WATER_MAX_FORWARD_SPEED_PT + 1e-4f) << frame;
+        }
+    }
+    ASSERT_FALSE(hero->isPlayerInWater());
+    EXPECT_GT(hero->getPositionX(), 10 * CELL_SIZE - 1.f);
+    EXPECT_EQ(hero->getPlayerStatus(), PLAYER_STATUS_JUMP);
+    EXPECT_FLOAT_EQ(hero->getMaxForwardSpeed(), Player::MAX_FORWARD_SPEED_PT);
+    EXPECT_FALSE(hero->isDescending());
+    // The leap out, less this frame's gravity.
+    EXPECT_NEAR(hero->getVerticalVelocity(), Player::JUMP_SPEED_PT - Player::GRAVITY_PT, 1e-4f);
+}
+
+TEST_F(WorldStepTest, RowOfCoinsIsEatenOneByOneWithTheScoreAndCounters)
+{
+    const std::vector<std::string> ground = {"...............", "...............", ".S.............",
+                                             "###############"};
+    const std::vector<std::string> coins = {"...............", "...............", "....ooooo......",
+                                            "..............."};
+    SimpleMap* map = level(ground, coins);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->getBonuses().size(), 5u);
+    LevelScore* score = LevelScore::getInstance();
+    const int coinsBefore = score->getNumberCoin();
+    const int pointsBefore = score->pointAllObject();
+    const int mark = LevelScore::getMark(GAME_OBJECT_TYPE_2_COIN);
+    std::vector<float> eatenAt;
+    for (int frame = 0; frame < 240; ++frame) {
+        const int before = score->getNumberCoin();
+        map->run(MOVE_DIRECTION_RIGHT);
+        const int eaten = score->getNumberCoin() - before;
+        ASSERT_LE(eaten, 1) << "two coins on frame " << frame;
+        if (eaten == 1) eatenAt.push_back(map->getPlayer()->getPositionX());
+        const int total = score->getNumberCoin() - coinsBefore;
+        ASSERT_EQ(score->pointAllObject() - pointsBefore, total * mark) << frame;
+        ASSERT_EQ(map->getBonuses().size(), static_cast<std::size_t>(5 - total)) << frame;
+    }
+    ASSERT_EQ(eatenAt.size(), 5u);
+    // One a cell apart, left to right.
+    for (std::size_t i = 1; i < eatenAt.size(); ++i) EXPECT_NEAR(eatenAt[i] - eatenAt[i - 1], CELL_SIZE, 4.f) << i;
+    EXPECT_NE(SimpleMap::getScoreStateJson().find("\"coins\":" + std::to_string(coinsBefore + 5)), std::string::npos);
+}
+
+TEST_F(WorldStepTest, CameraHoldsStillWhileTheHeroFallsInsideTheDeadZone)
+{
+    std::vector<std::string> tall = blankRows(12, 40);
+    tall.back() = std::string(12, '#');
+    tall[5][2] = 'S';
+    SimpleMap* map = level(tall);
+    ASSERT_NE(map, nullptr);
+    Player* hero = map->getPlayer();
+    map->centerPlayerInMap();
+    const float bottomThreshold = 2.f * CELL_SIZE;
+    const float startScreenY = hero->getPositionY() + map->getPositionY();
+    ASSERT_GT(startScreenY, bottomThreshold);
+    ASSERT_LT(map->getPositionY(), 0.f);
+
+    bool followed = false;
+    for (int frame = 0; frame < 400 && hero->getPositionY() > 32.f; ++frame) {
+        const float mapY = map->getPositionY();
+        const float screenY = hero->getPositionY() + mapY;
+        map->idle(MOVE_DIRECTION_RIGHT);
+        const float dy = map->getDeltaMove().y;
+        if (screenY >= bottomThreshold || mapY >= 0.f) {
+            // Inside the dead zone (or at the map's bottom) the map stays.
+            ASSERT_FLOAT_EQ(map->getPositionY(), mapY) << frame;
+        } else {
+            // Below it the map takes the whole fall, up to its bottom edge.
+            ASSERT_FLOAT_EQ(map->getPositionY(), std::min(0.f, mapY - dy)) << frame;
+            followed = true;
+        }
+    }
+    EXPECT_TRUE(followed);
+    EXPECT_FLOAT_EQ(hero->getPositionY(), 32.f);
+    EXPECT_FLOAT_EQ(map->getPositionY(), 0.f);
 }
