@@ -150,7 +150,6 @@ void BM_WorldStepDenseLevel(benchmark::State& state)
         if (++frame % FRAMES_EACH_WAY == 0)
             direction = direction == MOVE_DIRECTION_RIGHT ? MOVE_DIRECTION_LEFT : MOVE_DIRECTION_RIGHT;
         map->run(direction);
-        map->getPlayer()->update(SimpleMap::WORLD_STEP_SECONDS);
         stage::AutoreleasePool::getInstance()->clear();
     }
     int liveAfter = 0;

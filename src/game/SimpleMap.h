@@ -16,6 +16,7 @@
 
 class b2World;
 class b2ContactListener;
+class b2ContactFilter;
 class GameObject;
 class LevelScore;
 class Player;
@@ -288,6 +289,7 @@ private:
     int _webTaps = 0;
     std::unique_ptr<b2World> _world;
     std::unique_ptr<b2ContactListener> _contactListener;
+    std::unique_ptr<b2ContactFilter> _contactFilter;
     stage::Rect _finishRect;
     std::vector<TUTORIAL_POINT> _tutorialPoints;
     std::vector<CELL> _snapshots;

@@ -88,6 +88,19 @@ GameObject* objectOf(b2Fixture* fixture)
     return reinterpret_cast<GameObject*>(fixture->GetBody()->GetUserData().pointer);
 }
 
+// Two bonuses never act on each other, so the physics world need not test
+// their pairs; coins often sit in rows that touch.
+class BonusPairFilter : public b2ContactFilter {
+public:
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override
+    {
+        if (!b2ContactFilter::ShouldCollide(a, b)) return false;
+        GameObject* first = objectOf(a);
+        GameObject* second = objectOf(b);
+        return !(first && second && isBonusType(first->getObjectType()) && isBonusType(second->getObjectType()));
+    }
+};
+
 float cameraStep(float s)
 {
     if (s >= CELL_SIZE) return CAMERA_FAST_STEP_PT;
@@ -722,6 +735,8 @@ void SimpleMap::updateBox2DWorld(float seconds)
     if (!_contactListener) {
         _contactListener = std::make_unique<SimpleContactListener>();
         _world->SetContactListener(_contactListener.get());
+        _contactFilter = std::make_unique<BonusPairFilter>();
+        _world->SetContactFilter(_contactFilter.get());
     }
     _world->Step(seconds, PHYSICS_ITERATIONS, PHYSICS_ITERATIONS);
 
