@@ -949,3 +949,39 @@ TEST_F(WorldStepTest, CameraHoldsStillWhileTheHeroFallsInsideTheDeadZone)
     EXPECT_FLOAT_EQ(hero->getPositionY(), 32.f);
     EXPECT_FLOAT_EQ(map->getPositionY(), 0.f);
 }
+
+TEST_F(HeroSequenceTest, LooksFollowTheGroundAndTheWaterAndTheRunDustStartsOnce)
+{
+    SimpleMap* map = level(kField);
+    Player* pib = hero(map);
+    ASSERT_NE(pib, nullptr);
+    stage::SkeletonAnimation* look = pib->getSkeleton();
+    // On land walking and running look alike; in water the walk is its own.
+    pib->pibWalk();
+    EXPECT_EQ(look->getCurrent(0)->getAnimationName(), "run_fast");
+    pib->setShock(1);
+    ASSERT_TRUE(pib->getIsShock());
+    pib->setPlayerInWater(true);
+    // The swim look takes the shock away at once.
+    EXPECT_FALSE(pib->getIsShock());
+    EXPECT_TRUE(pib->getIsNormal());
+    EXPECT_EQ(look->getCurrent(0)->getAnimationName(), "swim_1");
+    pib->pibWalk();
+    EXPECT_EQ(look->getCurrent(0)->getAnimationName(), "walk");
+    pib->setPlayerInWater(false);
+
+    SimpleMap* field = level(kField);
+    Player* runner = hero(field);
+    ASSERT_NE(runner, nullptr);
+    stage::SkeletonAnimation* dust = runner->getDust(2);
+    ASSERT_NE(dust, nullptr);
+    int puffs = 0;
+    dust->setStartListener([&puffs](stage::TrackEntry*) { ++puffs; });
+    frames(field, 5, [](SimpleMap* m) { m->idle(MOVE_DIRECTION_RIGHT); });
+    for (int i = 0; i < 60; ++i) {
+        field->run(MOVE_DIRECTION_RIGHT);
+        dust->update(kFrameSeconds);
+    }
+    ASSERT_EQ(runner->getPlayerStatus(), PLAYER_STATUS_RUN);
+    EXPECT_EQ(puffs, 1);
+}
