@@ -44,26 +44,27 @@ GameObject::~GameObject() = default;
 void GameObject::createBody(b2World* world)
 {
     if (!world) return;
-    if (_body) clearBody();
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position.Set(0.f, 0.f);
-    def.angle = 0.f;
-    def.allowSleep = true;
-    def.awake = true;
-    def.fixedRotation = false;
-    def.bullet = false;
-    def.enabled = true;
-    def.gravityScale = 1.f;
-    def.userData.pointer = reinterpret_cast<uintptr_t>(this);
-    _body = world->CreateBody(&def);
-
     const Rect box = getBoundingBox();
     b2PolygonShape shape;
     // Box2D refuses degenerate polygons; an empty sprite still gets a tiny box.
     const float halfWidth = std::max(box.size.width * 0.5f * METRES_PER_POINT, b2_linearSlop);
     const float halfHeight = std::max(box.size.height * 0.5f * METRES_PER_POINT, b2_linearSlop);
     shape.SetAsBox(halfWidth, halfHeight);
+    createSensorBody(world, shape);
+}
+
+void GameObject::createSensorBody(b2World* world, const b2Shape& shape)
+{
+    if (!world) return;
+    if (_body) clearBody();
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.allowSleep = true;
+    def.awake = true;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    _body = world->CreateBody(&def);
+
+    // Bodies only tell the map what touches what: every fixture is a sensor.
     b2FixtureDef fixture;
     fixture.shape = &shape;
     fixture.density = BODY_DENSITY;

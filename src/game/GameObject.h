@@ -9,6 +9,7 @@
 
 class b2Body;
 class b2World;
+class b2Shape;
 
 class GameObject : public stage::Sprite {
 public:
@@ -96,6 +97,9 @@ public:
 
 protected:
     GameObject() = default;
+    // Replaces the body with a dynamic one in `world` that carries this
+    // object and one sensor fixture of `shape`, placed at the node.
+    void createSensorBody(b2World* world, const b2Shape& shape);
 
     JUMP_DIRECTION _jumpDirection = JUMP_DIRECTION_DOWN;
     float _moveStep = 0.f;

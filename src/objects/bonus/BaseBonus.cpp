@@ -115,28 +115,10 @@ void BaseBonus::moveToPlayer(const Vec2& target)
 void BaseBonus::createOctagonBody(b2World* world)
 {
     if (!world) return;
-    if (_body) clearBody();
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.allowSleep = true;
-    def.awake = true;
-    def.fixedRotation = false;
-    def.gravityScale = 1.f;
-    def.userData.pointer = reinterpret_cast<uintptr_t>(this);
-    _body = world->CreateBody(&def);
     b2PolygonShape shape;
     shape.Set(OCTAGON, 8);
     shape.m_radius = OCTAGON_RADIUS_M;
-    b2FixtureDef fixture;
-    fixture.shape = &shape;
-    fixture.density = BODY_DENSITY;
-    fixture.friction = BODY_FRICTION;
-    fixture.restitution = 0.f;
-    fixture.isSensor = true;
-    fixture.filter.categoryBits = 0x0001;
-    fixture.filter.maskBits = 0xFFFF;
-    _body->CreateFixture(&fixture);
-    updateBodyPosition();
+    createSensorBody(world, shape);
 }
 
 BaseBonus::~BaseBonus()

@@ -185,17 +185,6 @@ void Player::updatePibSkin(const char* name)
 void Player::createBody(b2World* world)
 {
     if (!world) return;
-    if (_body) clearBody();
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.allowSleep = true;
-    def.awake = true;
-    def.fixedRotation = false;
-    def.bullet = false;
-    def.gravityScale = 1.f;
-    def.userData.pointer = reinterpret_cast<uintptr_t>(this);
-    _body = world->CreateBody(&def);
-
     const Rect box = getBoundingBox();
     const float halfWidth = std::max(box.size.width * 0.5f * METRES_PER_POINT, b2_linearSlop);
     const float halfHeight = std::max(box.size.height * 0.5f * METRES_PER_POINT, b2_linearSlop);
@@ -204,17 +193,7 @@ void Player::createBody(b2World* world)
     b2PolygonShape shape;
     shape.SetAsBox(halfWidth, halfHeight, centre, 0.f);
     shape.m_radius = BODY_RADIUS_M;
-    b2FixtureDef fixture;
-    fixture.shape = &shape;
-    fixture.density = BODY_DENSITY;
-    fixture.friction = BODY_FRICTION;
-    fixture.restitution = 0.f;
-    fixture.isSensor = true;
-    fixture.filter.categoryBits = 0x0001;
-    fixture.filter.maskBits = 0xFFFF;
-    fixture.filter.groupIndex = 0;
-    _body->CreateFixture(&fixture);
-    updateBodyPosition();
+    createSensorBody(world, shape);
 }
 
 void Player::removeInstance()
