@@ -51,15 +51,15 @@ bool Options::parse(int argc, const char* const* argv, Options& out, std::string
 {
     out = Options();
     using Handler = std::function<bool(const std::string& value, std::string& why)>;
-    struct Spec {
+    struct OptionRule {
         bool takesValue;
         Handler handle;
     };
     auto flag = [](bool& target) {
-        return Spec{false, [&target](const std::string&, std::string&) { target = true; return true; }};
+        return OptionRule{false, [&target](const std::string&, std::string&) { target = true; return true; }};
     };
     auto text = [](std::string& target) {
-        return Spec{true, [&target](const std::string& value, std::string& why) {
+        return OptionRule{true, [&target](const std::string& value, std::string& why) {
                         if (value.empty()) {
                             why = "needs a non-empty value";
                             return false;
@@ -73,14 +73,14 @@ bool Options::parse(int argc, const char* const* argv, Options& out, std::string
         using T = std::remove_reference_t<decltype(target)>;
         const T lowest = static_cast<T>(minimum);
         const T highest = static_cast<T>(maximum);
-        return Spec{true, [&target, lowest, highest, expects](const std::string& value, std::string& why) {
+        return OptionRule{true, [&target, lowest, highest, expects](const std::string& value, std::string& why) {
                         if (parseInteger(value, lowest, highest, target)) return true;
                         why = expects;
                         return false;
                     }};
     };
 
-    const std::map<std::string, Spec> specs = {
+    const std::map<std::string, OptionRule> rules = {
         {"--help", flag(out.help)},
         {"-h", flag(out.help)},
         {"--headless", flag(out.headless)},
@@ -151,17 +151,17 @@ bool Options::parse(int argc, const char* const* argv, Options& out, std::string
             value = arg.substr(equals + 1);
             inlineValue = true;
         }
-        auto found = specs.find(name);
-        if (found == specs.end()) {
+        auto found = rules.find(name);
+        if (found == rules.end()) {
             error = arg.rfind("-", 0) == 0 ? "unknown option '" + name + "'" : "unexpected argument '" + arg + "'";
             return false;
         }
-        const Spec& spec = found->second;
-        if (!spec.takesValue && inlineValue) {
+        const OptionRule& rule = found->second;
+        if (!rule.takesValue && inlineValue) {
             error = "option '" + name + "' takes no value";
             return false;
         }
-        if (spec.takesValue && !inlineValue) {
+        if (rule.takesValue && !inlineValue) {
             if (i + 1 >= argc) {
                 error = "option '" + name + "' needs a value";
                 return false;
@@ -169,7 +169,7 @@ bool Options::parse(int argc, const char* const* argv, Options& out, std::string
             value = argv[++i];
         }
         std::string why;
-        if (!spec.handle(value, why)) {
+        if (!rule.handle(value, why)) {
             error = "option '" + name + "' " + why + " (got '" + value + "')";
             return false;
         }

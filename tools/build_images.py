@@ -78,13 +78,13 @@ def sheetJobs(name, frameNames, outDir):
     names = [n for n, _art in entries]
     if len(set(names)) != len(names):
         raise ValueError("sheet %s lists a frame twice" % name)
-    specs = {n: artkit.FRAMES[art] for n, art in entries}
-    sw, sh, placed = sheetpack.pack({n: (s.width, s.height) for n, s in specs.items()})
+    drawings = {n: artkit.FRAMES[art] for n, art in entries}
+    sw, sh, placed = sheetpack.pack({n: (s.width, s.height) for n, s in drawings.items()})
     parts = []
     for n in sorted(placed):
         x, y, w, h = placed[n]
         parts.append('<svg x="%d" y="%d" width="%d" height="%d" viewBox="0 0 %d %d" overflow="hidden">%s</svg>'
-                     % (x, y, w, h, w, h, specs[n].body()))
+                     % (x, y, w, h, w, h, drawings[n].body()))
     body = "".join(parts)
     stem = name[:-len(".plist")]
     texture = os.path.basename(stem) + ".png"
@@ -97,10 +97,10 @@ def sheetJobs(name, frameNames, outDir):
 
 
 def imageJobs(name, outDir):
-    spec = artkit.FRAMES.get(name)
-    if spec is None:
+    drawing = artkit.FRAMES.get(name)
+    if drawing is None:
         raise KeyError("image %s has no art" % name)
-    return [Job(spec.svgDocument(), os.path.join(outDir, folder, name), spec.width * scale, spec.height * scale)
+    return [Job(drawing.svgDocument(), os.path.join(outDir, folder, name), drawing.width * scale, drawing.height * scale)
             for folder, scale in RESOLUTIONS]
 
 

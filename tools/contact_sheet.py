@@ -55,14 +55,14 @@ def build(artDir, outPng, workDir, rsvg="rsvg-convert"):
         for i, (name, art) in enumerate(names):
             col, row = i % COLUMNS, i // COLUMNS
             cx, cy = MARGIN + col * CELL_W, y + row * (CELL_H + LABEL_H)
-            spec = artkit.FRAMES[art]
-            k = min(1.0, (CELL_W - 8) / spec.width, (CELL_H - 8) / spec.height)
-            w, h = spec.width * k, spec.height * k
+            drawing = artkit.FRAMES[art]
+            k = min(1.0, (CELL_W - 8) / drawing.width, (CELL_H - 8) / drawing.height)
+            w, h = drawing.width * k, drawing.height * k
             fx, fy = cx + (CELL_W - w) / 2, cy + (CELL_H - h) / 2
             parts.append('<rect x="%d" y="%d" width="%d" height="%d" fill="url(#chk)"/>'
                          % (cx + 2, cy + 2, CELL_W - 4, CELL_H - 4))
             parts.append('<svg x="%.1f" y="%.1f" width="%.1f" height="%.1f" viewBox="0 0 %d %d">%s</svg>'
-                         % (fx, fy, w, h, spec.width, spec.height, spec.body()))
+                         % (fx, fy, w, h, drawing.width, drawing.height, drawing.body()))
             parts.append(_label(name, cx + CELL_W / 2, cy + CELL_H + 10, 9, maxWidth=CELL_W - 6))
         rows = (len(names) + COLUMNS - 1) // COLUMNS
         y += rows * (CELL_H + LABEL_H) + MARGIN

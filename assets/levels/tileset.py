@@ -70,12 +70,12 @@ def add(key, objectType, props, draw, layers=TERRAIN):
 
 def frameBox(a, name, x=0.0, y=0.0, w=CELL, h=CELL, opacity=None, transform=None):
     """Nests an art frame, kept in proportion, inside a box of the tile."""
-    spec = FRAMES[name]
+    drawing = FRAMES[name]
     open_ = '<g%s%s>' % (' opacity="%.2f"' % opacity if opacity is not None else "",
                          ' transform="%s"' % transform if transform else "")
     a.add('%s<svg x="%.2f" y="%.2f" width="%.2f" height="%.2f" viewBox="0 0 %d %d" '
           'preserveAspectRatio="xMidYMid meet" overflow="visible">%s</svg></g>'
-          % (open_, x, y, w, h, spec.width, spec.height, spec.body()))
+          % (open_, x, y, w, h, drawing.width, drawing.height, drawing.body()))
 
 
 def frame(name, **kw):

@@ -77,8 +77,8 @@ class Catalogue(unittest.TestCase):
             for e in entries:
                 name, art = e if isinstance(e, tuple) else (e, e)
                 self.assertIn(art, artkit.FRAMES, sheet)
-                spec = artkit.FRAMES[art]
-                sizes[name] = (spec.width, spec.height)
+                drawing = artkit.FRAMES[art]
+                sizes[name] = (drawing.width, drawing.height)
             sw, sh, _ = sheetpack.pack(sizes)
             self.assertLessEqual(max(sw, sh) * 2, 2048, sheet)
 
