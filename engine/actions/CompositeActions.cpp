@@ -23,31 +23,45 @@ Vector<FiniteTimeAction*> cloneAll(const Vector<FiniteTimeAction*>& actions)
     return copies;
 }
 
+// The shared factories of Sequence and Spawn: both are made from a list of
+// actions, or from exactly two.
+template <class T>
+T* createFromList(const Vector<FiniteTimeAction*>& actions)
+{
+    T* composite = new T();
+    if (composite->initWithActions(actions)) {
+        composite->autorelease();
+        return composite;
+    }
+    delete composite;
+    return nullptr;
+}
+
+template <class T>
+T* createFromTwo(FiniteTimeAction* first, FiniteTimeAction* second, const char* name)
+{
+    if (!first || !second) {
+        STAGE_LOG_WARN("%s: createWithTwoActions needs two actions", name);
+        return nullptr;
+    }
+    Vector<FiniteTimeAction*> list;
+    list.pushBack(first);
+    list.pushBack(second);
+    return createFromList<T>(list);
+}
+
 } // namespace
 
 // Sequence
 
 Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second)
 {
-    if (!first || !second) {
-        STAGE_LOG_WARN("Sequence: createWithTwoActions needs two actions");
-        return nullptr;
-    }
-    Vector<FiniteTimeAction*> list;
-    list.pushBack(first);
-    list.pushBack(second);
-    return create(list);
+    return createFromTwo<Sequence>(first, second, "Sequence");
 }
 
 Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions)
 {
-    Sequence* sequence = new Sequence();
-    if (sequence->initWithActions(actions)) {
-        sequence->autorelease();
-        return sequence;
-    }
-    delete sequence;
-    return nullptr;
+    return createFromList<Sequence>(actions);
 }
 
 bool Sequence::initWithActions(const Vector<FiniteTimeAction*>& actions)
@@ -143,25 +157,12 @@ void Sequence::update(float t)
 
 Spawn* Spawn::createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second)
 {
-    if (!first || !second) {
-        STAGE_LOG_WARN("Spawn: createWithTwoActions needs two actions");
-        return nullptr;
-    }
-    Vector<FiniteTimeAction*> list;
-    list.pushBack(first);
-    list.pushBack(second);
-    return create(list);
+    return createFromTwo<Spawn>(first, second, "Spawn");
 }
 
 Spawn* Spawn::create(const Vector<FiniteTimeAction*>& actions)
 {
-    Spawn* spawn = new Spawn();
-    if (spawn->initWithActions(actions)) {
-        spawn->autorelease();
-        return spawn;
-    }
-    delete spawn;
-    return nullptr;
+    return createFromList<Spawn>(actions);
 }
 
 bool Spawn::initWithActions(const Vector<FiniteTimeAction*>& actions)
