@@ -97,6 +97,25 @@ void LevelScore::insertAnObject(GAME_OBJECT_TYPE_2 type, int count)
     updateScore();
 }
 
+int LevelScore::getKills() const
+{
+    int kills = 0;
+    for (const GAME_OBJECT_MARK& mark : _marks) {
+        if (isEnemyType(mark.type)) kills += mark.count;
+    }
+    return kills;
+}
+
+int LevelScore::getKills(GAME_OBJECT_TYPE_2 type) const
+{
+    if (!isEnemyType(type)) return 0;
+    int kills = 0;
+    for (const GAME_OBJECT_MARK& mark : _marks) {
+        if (mark.type == type) kills += mark.count;
+    }
+    return kills;
+}
+
 int LevelScore::pointAnObject(GAME_OBJECT_TYPE_2 type) const
 {
     int points = 0;
@@ -133,6 +152,7 @@ void LevelScore::changeNumberBlood(int delta)
     const int old = _heathPoint;
     if (old <= MAX_HEATH_POINT) _heathPoint = old + delta;
     _heathPoint = std::clamp(_heathPoint, 0, MAX_HEATH_POINT);
+    if (_heathPoint < old) _heartsLost += old - _heathPoint;
     if (_heathPoint != old) call(_changeHeath);
     if (delta < 0 && _heathPoint > 0 && isSoundOn()) AudioEngine::getInstance()->playEffect(LOST_HP_SOUND);
 }
@@ -197,6 +217,7 @@ void LevelScore::reset()
     _isMagnet = false;
     _factor = 1;
     _marks.clear();
+    _heartsLost = 0;
 }
 
 void LevelScore::call(SEL_CallFunc member)

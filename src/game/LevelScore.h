@@ -30,6 +30,13 @@ public:
     // Records `count` objects of a kind at the current factor and adds
     // their points.
     void insertAnObject(GAME_OBJECT_TYPE_2 type, int count);
+    // Enemies killed this level (every kind from 25 to 40 that was
+    // recorded), and those of one kind.
+    int getKills() const;
+    int getKills(GAME_OBJECT_TYPE_2 type) const;
+    // Hearts taken from the hero this level (what a heal gave back is not
+    // subtracted).
+    int getHeartsLost() const { return _heartsLost; }
     // Points earned from one kind, every factor together.
     int pointAnObject(GAME_OBJECT_TYPE_2 type) const;
     // The score, truncated.
@@ -122,6 +129,7 @@ private:
     int _numberMagnet = 0;
     int _numberX2 = 0;
     int _heathPoint = MAX_HEATH_POINT;
+    int _heartsLost = 0;
     int _factor = 1;
     bool _isMagnet = false;
     int _countTimedie = 0;

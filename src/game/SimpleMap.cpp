@@ -821,7 +821,9 @@ std::map<int, int> SimpleMap::countLiveObjects() const
 {
     std::map<int, int> counts;
     for (Node* child : getChildren()) {
-        if (auto* object = dynamic_cast<GameObject*>(child)) ++counts[object->getObjectType()];
+        // A dead enemy still falling or fading out is no longer in play.
+        auto* object = dynamic_cast<GameObject*>(child);
+        if (object && !object->getIsDeath()) ++counts[object->getObjectType()];
     }
     return counts;
 }
@@ -911,6 +913,16 @@ std::string SimpleMap::getHeroStateJson() const
     out.Bool(_player->getIsInvulnerable());
     out.Key("is_shock");
     out.Bool(_player->getIsShock());
+    out.Key("is_binding_web");
+    out.Bool(_player->getIsBindingWed());
+    // Seconds left of immortality or star power.
+    out.Key("immortal_seconds");
+    out.Double(_player->getImmortalTimer());
+    // The hearts the hero has, and those taken from it this level.
+    out.Key("hearts");
+    out.Int(LevelScore::getInstance()->getHeathPoint());
+    out.Key("hearts_lost");
+    out.Int(LevelScore::getInstance()->getHeartsLost());
     out.EndObject();
     return buffer.GetString();
 }
@@ -939,6 +951,19 @@ std::string SimpleMap::getScoreStateJson()
     out.Int(score->getStar());
     out.Key("total_score");
     out.Int(score->getTotalScore());
+    out.Key("kills");
+    out.Int(score->getKills());
+    // Kills by kind, each kind's count over every score factor.
+    out.Key("kills_by_kind");
+    std::map<int, int> kills;
+    for (const GAME_OBJECT_MARK& mark : score->getMarks()) {
+        if (isEnemyType(mark.type)) kills[mark.type] += mark.count;
+    }
+    writeCounts(out, kills);
+    out.Key("deaths");
+    out.Int(score->getCountTimedie());
+    out.Key("save_me_times");
+    out.Int(score->getSaveMeTimes());
     out.EndObject();
     return buffer.GetString();
 }

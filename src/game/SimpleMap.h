@@ -216,6 +216,25 @@ public:
     static constexpr int PHYSICS_ITERATIONS = 10;
     // ---- end of the world step
 
+    // ---- enemies and projectiles (SimpleMapEnemies.cpp)
+    // The scene's hook for a hero caught in a web.
+    void setWebBoundCallback(std::function<void()> callback) { _webBound = std::move(callback); }
+    // The hero loses `hearts`; while some remain it gets its spell of
+    // immortality.
+    void loseBlood(int hearts);
+    // A kill the hero earns: the enemy is queued for its death, counted in
+    // the level score and its "+N" rises on the map.
+    void killEnemy(GameObject* enemy);
+    // A burn blast: hurts the hero and kills the enemies near it, then goes.
+    void explodeBurn(GameObject* burn);
+    // The hurt window given to the enemies a block releases, and the stomp
+    // bounce a boss gives (seconds).
+    static constexpr float RELEASED_ENEMY_GRACE_SECONDS = 2.f;
+    static constexpr float BOSS_STOMP_NOT_HURT_SECONDS = 0.3f;
+    // A boss's death is handled this long after its last hit (seconds).
+    static constexpr float BOSS_DIE_DELAY_SECONDS = 1.f;
+    // ---- end of enemies and projectiles
+
 protected:
     SimpleMap();
 
@@ -316,4 +335,20 @@ private:
     std::string _levelEnded;
     bool _levelStopped = false;
     std::vector<std::string> _unruledLogged;
+    // ---- enemies and projectiles state and rules
+    // Each answers whether the contact pass goes on with the next pair.
+    bool resolveEnemyPair(GameObject* a, GameObject* b);
+    bool resolveHeroEnemyContact(Player* hero, GameObject* enemy);
+    bool resolveHeroBulletContact(Player* hero, GameObject* bullet);
+    bool resolveIcreamContact(GameObject* icream, GameObject* enemy);
+    // The stomp test of this frame's hero against the enemy.
+    bool isStomp(Player* hero, GameObject* enemy) const;
+    // A boss hit by `points`; a boss that dies of it is queued, counted and
+    // its death handled a second later.
+    void hitBoss(GameObject* boss, float points, bool queue);
+    void catchInWeb(Player* hero, GameObject* web);
+    // An enemy a block released joins the level.
+    void addProducedEnemy(GameObject* enemy);
+    void addProjectile(GameObject* projectile);
+    std::function<void()> _webBound;
 };

@@ -19,6 +19,7 @@
 #include "game/SimpleContactListener.h"
 #include "game/SimpleMap.h"
 #include "objects/bonus/BaseBonus.h"
+#include "objects/enemies/BaseEnemy.h"
 #include "objects/player/Player.h"
 #include "objects/terrain/BaseTerrain.h"
 #include "objects/terrain/Water.h"
@@ -147,15 +148,7 @@ void SimpleMap::jump(JUMP_DIRECTION jump, MOVE_DIRECTION direction)
     _player->jumpv2(jump, direction);
 }
 
-void SimpleMap::shoot(MOVE_DIRECTION)
-{
-    if (!_player || !_levelEnded.empty()) return;
-    if (_player->getIsBindingWed() || _player->getIsShock()) return;
-    if (LevelScore::getInstance()->getNumberKem() <= 0) return;
-    // The hero's ice creams are thrown by the projectile family; until it
-    // is built nothing leaves the hand and no ice cream is spent.
-    logUnruledOnce("the hero's shot", GAME_OBJECT_TYPE_2_ICREAM);
-}
+// The hero's shot is thrown in SimpleMapEnemies.cpp.
 
 // ---------------------------------------------------------------- the hero against the cells
 
@@ -389,7 +382,11 @@ int SimpleMap::internalDetectCollision(GameObject* object, const Vec2& old, Vec2
                 if (!hangsOverAnEdge) {
                     // A walker on a block bumped from below is knocked out.
                     playSound(ENEMY_DIE_SOUND);
-                    object->runAnimateDeath(this, callfuncN_selector(SimpleMap::handleProduceGameObject));
+                    if (auto* enemy = dynamic_cast<BaseEnemy*>(object)) {
+                        enemy->runAnimateDeathbyTerrain(this, callfuncN_selector(SimpleMap::handleProduceGameObject));
+                    } else {
+                        object->runAnimateDeath(this, callfuncN_selector(SimpleMap::handleProduceGameObject));
+                    }
                     LevelScore::getInstance()->insertAnObject(static_cast<GAME_OBJECT_TYPE_2>(type), 1);
                     runAnimBonusScore(object);
                     return 0;
@@ -654,13 +651,6 @@ void SimpleMap::updatePositionUnCollideObject(const std::vector<GameObject*>& li
     for (GameObject* object : objects) object->setPosition(object->getPosition() + object->move());
 }
 
-void SimpleMap::detectEnemyCanAttack()
-{
-    // Attacks are decided by the enemies themselves, which the enemy family
-    // brings; the map has nothing to hand them yet.
-    if (!_enemies.empty()) logUnruledOnce("the enemies' attack", _enemies.front()->getObjectType());
-}
-
 void SimpleMap::internalBulletCollideInMap(const std::vector<GameObject*>& list)
 {
     const std::vector<GameObject*> objects = list;
@@ -774,7 +764,7 @@ void SimpleMap::resolveContacts()
         int ta = a->getObjectType();
         int tb = b->getObjectType();
         if (isEnemyType(ta) && isEnemyType(tb)) {
-            logUnruledOnce("enemy meeting enemy", ta);
+            resolveEnemyPair(a, b);
             continue;
         }
         // The hero, when in the pair, goes first.
@@ -791,8 +781,10 @@ void SimpleMap::resolveContacts()
                 b->collideAtTop(nullptr, nullptr);
                 const CELL_COORDINATE c = b->getInitCoordinate();
                 if (c.column > _checkpoint.column) _checkpoint = c;
-            } else if (isEnemyType(tb) || tb == GAME_OBJECT_TYPE_2_BANANA || tb == GAME_OBJECT_TYPE_2_SPINE_BULLET) {
-                logUnruledOnce("the hero meeting", tb);
+            } else if (isEnemyType(tb)) {
+                resolveHeroEnemyContact(hero, b);
+            } else if (tb == GAME_OBJECT_TYPE_2_BANANA || tb == GAME_OBJECT_TYPE_2_SPINE_BULLET) {
+                resolveHeroBulletContact(hero, b);
             }
             continue;
         }
@@ -800,7 +792,7 @@ void SimpleMap::resolveContacts()
             std::swap(a, b);
             std::swap(ta, tb);
         }
-        if (ta == GAME_OBJECT_TYPE_2_ICREAM && isEnemyType(tb)) logUnruledOnce("the hero's ice cream meeting", tb);
+        if (ta == GAME_OBJECT_TYPE_2_ICREAM && isEnemyType(tb) && !resolveIcreamContact(a, b)) break;
     }
 }
 
@@ -886,26 +878,14 @@ void SimpleMap::handleProduceGameObject(Node* node)
     case GAME_OBJECT_TYPE_2_SPINE_PORCUPINE:
     case GAME_OBJECT_TYPE_2_POISON_BUTTERFLY:
     case GAME_OBJECT_TYPE_2_BOX_TRAP:
-        if (type == GAME_OBJECT_TYPE_2_BOX_TRAP) object->setVisible(true);
-        if (!object->getParent()) addChild(object);
-        object->setCleanInstanceCallback(this, callfuncN_selector(SimpleMap::removeInstance));
-        object->setSaveInstanceCallback(this, callfuncN_selector(SimpleMap::saveInstance));
-        if (!object->getTag()) object->createBody(_world.get());
-        if (std::find(_enemies.begin(), _enemies.end(), object) == _enemies.end()) _enemies.push_back(object);
-        // Its attack and hurt timers arrive with the enemy family.
-        logUnruledOnce("an enemy out of a block", type);
+        addProducedEnemy(object);
         break;
     case GAME_OBJECT_TYPE_2_BANANA:
     case GAME_OBJECT_TYPE_2_SPINE_BULLET:
-        if (!object->getTag()) object->createBody(_world.get());
-        object->setCleanInstanceCallback(this, callfuncN_selector(SimpleMap::removeInstance));
-        if (!object->getParent()) addChild(object);
-        if (std::find(_projectiles.begin(), _projectiles.end(), object) == _projectiles.end())
-            _projectiles.push_back(object);
+        addProjectile(object);
         break;
     case GAME_OBJECT_TYPE_2_BURN_OBJECT:
-        logUnruledOnce("a burn", type);
-        object->cleanMe();
+        explodeBurn(object);
         break;
     default:
         break;
