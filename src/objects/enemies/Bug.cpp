@@ -79,7 +79,9 @@ Vec2 Bug::move()
     if (getIsDeath()) return deathFall();
     float s = getSpeed();
     if (getIsBusy()) {
-        if (_rollDistance < _rollLength) {
+        // A bug that cannot move (no speed in enemy.json) ends its charge at
+        // once rather than rolling in place for ever.
+        if (_rollDistance < _rollLength && s > 0.f) {
             s *= ROLL_SPEED_FACTOR;
             _rollDistance += s;
         } else {

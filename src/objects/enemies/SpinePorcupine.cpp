@@ -33,10 +33,8 @@ void SpinePorcupine::Attack(Ref* target, SEL_CallFuncN member)
 {
     setAttackReceiver(target, member);
     stopAllActions();
-    runAction(Sequence::create(CallFunc::create([this] {
-                                   if (_skeleton) _skeleton->setAnimation(0, "attack", false);
-                               }),
-                               DelayTime::create(QUILL_DELAY_SECONDS), CallFunc::create([this] { createBullet(); }),
+    if (_skeleton) _skeleton->setAnimation(0, "attack", false);
+    runAction(Sequence::create(DelayTime::create(QUILL_DELAY_SECONDS), CallFunc::create([this] { createBullet(); }),
                                CallFunc::create([this] {
                                    if (_skeleton) _skeleton->setAnimation(0, "run", true);
                                })));
