@@ -339,6 +339,94 @@ TEST_F(EnemyContactTest, JumpingUpIntoAHoveringEnemyHurtsAndTheFallBackIsNoStomp
     EXPECT_FLOAT_EQ(hero->getBottom(), feet) << "the hero is back on the ground";
 }
 
+// ---------------------------------------------------------------- enemies meeting enemies
+
+struct MeetingCase {
+    const char* name;
+    MOVE_DIRECTION left;   // heading of the enemy in column 3
+    MOVE_DIRECTION right;  // heading of the enemy in column 7
+    float leftSpeed;
+    bool leftTurns;
+    bool rightTurns;
+};
+
+class MeetingTest : public EnemyContactTest, public testing::WithParamInterface<MeetingCase> {};
+
+TEST_P(MeetingTest, WalkersHeadOnBothTurnAndOneCatchingUpTurnsAlone)
+{
+    const MeetingCase& c = GetParam();
+    tuning = [&c](TestEnemy* enemy) {
+        const bool left = enemy->getInitCoordinate().column == 3;
+        enemy->setCurrentDirection(left ? c.left : c.right);
+        enemy->setSpeed(left ? c.leftSpeed : 0.5f);
+    };
+    SimpleMap* map = level({
+        "..............",
+        "S..b...b......",
+        "##############",
+    });
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->getEnemies().size(), 2u);
+    auto* first = hold(dynamic_cast<TestEnemy*>(map->getEnemies()[0]));
+    auto* second = hold(dynamic_cast<TestEnemy*>(map->getEnemies()[1]));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    if (first->getPositionX() > second->getPositionX()) std::swap(first, second);
+    int frame = 0;
+    auto turned = [](TestEnemy* enemy, MOVE_DIRECTION heading) { return enemy->getCurrentDirection() != heading; };
+    for (; frame < 300 && !turned(first, c.left) && !turned(second, c.right); ++frame) map->idle(MOVE_DIRECTION_RIGHT);
+    ASSERT_LT(frame, 300) << "the walkers never met";
+    EXPECT_EQ(turned(first, c.left), c.leftTurns);
+    EXPECT_EQ(turned(second, c.right), c.rightTurns);
+    EXPECT_LT(first->getRight(), second->getLeft() + 2.f * first->getSpeed() + 1.f) << "they met by touching";
+    EXPECT_EQ(first->deaths + second->deaths, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walkers, MeetingTest,
+    testing::Values(MeetingCase{"HeadOn", MOVE_DIRECTION_RIGHT, MOVE_DIRECTION_LEFT, 0.5f, true, true},
+                    MeetingCase{"CatchingUp", MOVE_DIRECTION_RIGHT, MOVE_DIRECTION_RIGHT, 1.5f, true, false}),
+    [](const testing::TestParamInfo<MeetingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EnemyContactTest, AWalkerTurnsAtTheSideOfSpikesAndDiesOnThemUnscored)
+{
+    tuning = [](TestEnemy* enemy) {
+        if (enemy->getInitCoordinate().column == 6) {
+            enemy->setObjectType(GAME_OBJECT_TYPE_2_SPINE_TRAP);
+            enemy->hovers = true;
+        } else {
+            enemy->setCurrentDirection(MOVE_DIRECTION_RIGHT);
+            enemy->setSpeed(1.f);
+        }
+    };
+    SimpleMap* map = level({
+        "..............",
+        "S..b..b.......",
+        "##############",
+    });
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->getEnemies().size(), 1u) << "spikes are traps, not walkers";
+    TestEnemy* walker = onlyEnemy(map);
+    ASSERT_NE(walker, nullptr);
+    ASSERT_EQ(map->getTraps().size(), 1u);
+    TestEnemy* spikes = hold(dynamic_cast<TestEnemy*>(map->getTraps().front()));
+    ASSERT_NE(spikes, nullptr);
+    int frame = 0;
+    for (; frame < 200 && walker->getCurrentDirection() == MOVE_DIRECTION_RIGHT; ++frame)
+        map->idle(MOVE_DIRECTION_RIGHT);
+    ASSERT_LT(frame, 200) << "the walker never turned";
+    EXPECT_LT(walker->getPositionX(), spikes->getLeft()) << "it turned at their side";
+    EXPECT_EQ(walker->deaths, 0);
+
+    // One that finds itself over them (dropped there) dies, unscored.
+    walker->setPositionX(spikes->getPositionX());
+    map->idle(MOVE_DIRECTION_RIGHT);
+    map->idle(MOVE_DIRECTION_RIGHT);
+    EXPECT_EQ(walker->deaths, 1);
+    EXPECT_EQ(spikes->deaths, 0);
+    EXPECT_EQ(LevelScore::getInstance()->getKills(), 0);
+}
+
 // ---------------------------------------------------------------- the hero's shot
 
 TEST_F(EnemyContactTest, AnIceCreamShotKillsAWalkerAndCostsOneIceCream)
