@@ -427,6 +427,24 @@ TEST_F(EnemyContactTest, AWalkerTurnsAtTheSideOfSpikesAndDiesOnThemUnscored)
     EXPECT_EQ(LevelScore::getInstance()->getKills(), 0);
 }
 
+TEST_F(EnemyContactTest, AnEnemyKilledByTwoPairsOfOnePassDiesAndCountsOnce)
+{
+    SimpleMap* map = level({
+        "..........",
+        ".S....b...",
+        "##########",
+    });
+    ASSERT_NE(map, nullptr);
+    TestEnemy* bug = onlyEnemy(map);
+    ASSERT_NE(bug, nullptr);
+    EXPECT_TRUE(map->killEnemy(bug));
+    EXPECT_FALSE(map->killEnemy(bug));
+    map->flushRemovalQueue();
+    EXPECT_EQ(bug->deaths, 1);
+    EXPECT_EQ(LevelScore::getInstance()->getKills(), 1);
+    EXPECT_EQ(LevelScore::getInstance()->pointAllObject(), LevelScore::getMark(GAME_OBJECT_TYPE_2_BUG));
+}
+
 // ---------------------------------------------------------------- the hero's shot
 
 TEST_F(EnemyContactTest, AnIceCreamShotKillsAWalkerAndCostsOneIceCream)
