@@ -200,7 +200,7 @@ bool BaseTerrain::canCollideTopWithGameObject(GameObject* terrain, int type, Gam
 {
     if (solidForEveryone(type)) return true;
     if (type == GAME_OBJECT_TYPE_2_INVISIBLE) return invisibleTopBottomRule(object);
-    if (type == GAME_OBJECT_TYPE_2_GHOST_ROCK) return GhostRock::canCollideWithGameObject(terrain, GAME_OBJECT_TYPE_2_GHOST_ROCK, object);
+    if (type == GAME_OBJECT_TYPE_2_GHOST_ROCK) return GhostRock::canCollideWithGameObject(terrain, type, object);
     return false;
 }
 
@@ -208,7 +208,7 @@ bool BaseTerrain::canCollideBottomWithGameObject(GameObject* terrain, int type, 
 {
     if (solidForEveryone(type) || type == GAME_OBJECT_TYPE_2_RIVIVAL_POINT) return true;
     if (type == GAME_OBJECT_TYPE_2_INVISIBLE) return invisibleTopBottomRule(object);
-    if (type == GAME_OBJECT_TYPE_2_GHOST_ROCK) return GhostRock::canCollideWithGameObject(terrain, GAME_OBJECT_TYPE_2_GHOST_ROCK, object);
+    if (type == GAME_OBJECT_TYPE_2_GHOST_ROCK) return GhostRock::canCollideWithGameObject(terrain, type, object);
     return false;
 }
 
@@ -216,7 +216,7 @@ bool BaseTerrain::canCollideLeftWithGameObject(GameObject* terrain, int type, Ga
 {
     if (solidForEveryone(type)) return true;
     if (type == GAME_OBJECT_TYPE_2_INVISIBLE) return invisibleSideRule(object);
-    if (type == GAME_OBJECT_TYPE_2_GHOST_ROCK) return GhostRock::canCollideWithGameObject(terrain, GAME_OBJECT_TYPE_2_GHOST_ROCK, object);
+    if (type == GAME_OBJECT_TYPE_2_GHOST_ROCK) return GhostRock::canCollideWithGameObject(terrain, type, object);
     if (type == GAME_OBJECT_TYPE_2_ROCK_TO_JUMP) {
         BaseTerrain* marker = asTerrain(terrain);
         return marker && !isDead(object) && marker->blocksAtRightFace(object);
@@ -228,7 +228,7 @@ bool BaseTerrain::canCollideRightWithGameObject(GameObject* terrain, int type, G
 {
     if (solidForEveryone(type)) return true;
     if (type == GAME_OBJECT_TYPE_2_INVISIBLE) return invisibleSideRule(object);
-    if (type == GAME_OBJECT_TYPE_2_GHOST_ROCK) return GhostRock::canCollideWithGameObject(terrain, GAME_OBJECT_TYPE_2_GHOST_ROCK, object);
+    if (type == GAME_OBJECT_TYPE_2_GHOST_ROCK) return GhostRock::canCollideWithGameObject(terrain, type, object);
     if (type == GAME_OBJECT_TYPE_2_ROCK_TO_JUMP) {
         BaseTerrain* marker = asTerrain(terrain);
         return marker && !isDead(object) && marker->blocksAtLeftFace(object);

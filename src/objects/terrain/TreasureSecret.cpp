@@ -58,8 +58,10 @@ void TreasureSecret::collideAtBottom(Ref* target, SEL_CallFuncN member)
     if (!target || !_solid) {
         // Nothing hops, so nothing would take the force back: it lasts as
         // long as a hop's rise would.
-        if (!_bumping)
-            runAction(Sequence::create(DelayTime::create(BUMP_HALF_SECONDS), CallFunc::create([this] { resetForce(); })));
+        if (!_bumping) {
+            runAction(
+                Sequence::create(DelayTime::create(BUMP_HALF_SECONDS), CallFunc::create([this] { resetForce(); })));
+        }
         return;
     }
     handleCollideAtBottom();

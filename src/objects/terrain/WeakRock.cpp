@@ -100,7 +100,8 @@ void WeakRock::crumble()
     if (_overlay) {
         _overlay->runAction(createWeak3Action());
     } else {
-        runAction(Sequence::create(DelayTime::create(2 * CRACK_FRAME_S), CallFunc::create([this] { removeInstance(); })));
+        runAction(
+            Sequence::create(DelayTime::create(2 * CRACK_FRAME_S), CallFunc::create([this] { removeInstance(); })));
     }
 }
 
