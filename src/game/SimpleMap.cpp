@@ -868,6 +868,17 @@ std::string SimpleMap::getLevelStateJson() const
     out.Int(_maxRow);
     out.Int(_minRow);
     out.EndArray();
+    // The last checkpoint the hero touched, as [row, column]; null before
+    // the first.
+    out.Key("checkpoint");
+    if (_checkpoint.column < 1) {
+        out.Null();
+    } else {
+        out.StartArray();
+        out.Int(_checkpoint.row);
+        out.Int(_checkpoint.column);
+        out.EndArray();
+    }
     out.Key("live");
     writeCounts(out, countLiveObjects());
     out.Key("pending");

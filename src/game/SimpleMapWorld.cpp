@@ -22,6 +22,7 @@
 #include "objects/enemies/BaseEnemy.h"
 #include "objects/player/Player.h"
 #include "objects/terrain/BaseTerrain.h"
+#include "objects/terrain/GhostRock.h"
 #include "objects/terrain/Water.h"
 
 using namespace stage;
@@ -284,11 +285,10 @@ int SimpleMap::internalDetectCollision(const Vec2& old, Vec2& next, bool& stands
                     CELL* behind = getCell(feetRow + i, firstColumn - 1);
                     if (!behind || behind->solid) continue;
                     TILE_MAP_DATA record;
-                    record.type = GAME_OBJECT_TYPE_2_GHOST_ROCK;
+                    GhostRock::parse(record, LOCK_GHOST_ROCK_TIMER);
                     record.row = behind->row;
                     record.column = behind->column;
                     record.position = getLocalPositionForCoordinate(behind->row, behind->column);
-                    record.intValue = LOCK_GHOST_ROCK_TIMER;
                     record.isCreatedAtRuntime = true;
                     behind->solid = true;
                     behind->terrainType = GAME_OBJECT_TYPE_2_GHOST_ROCK;

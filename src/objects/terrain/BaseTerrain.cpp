@@ -1,16 +1,24 @@
 #include "objects/terrain/BaseTerrain.h"
 
+#include "data/ConfigInfo.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/render/Texture2D.h"
-#include "game/MapObjectFactory.h"
 #include "objects/terrain/Depth.h"
+#include "objects/terrain/GhostRock.h"
 #include "objects/terrain/InvisibleRock.h"
 #include "objects/terrain/LockRock.h"
+#include "objects/terrain/RevivalPoint.h"
 #include "objects/terrain/Rock.h"
+#include "objects/terrain/RockToJump.h"
 #include "objects/terrain/RockWater.h"
+#include "objects/terrain/Rope.h"
 #include "objects/terrain/SpineRoot.h"
 #include "objects/terrain/StartPoint.h"
 #include "objects/terrain/TerrainBg.h"
+#include "objects/terrain/TreasureRock.h"
+#include "objects/terrain/TreasureSecret.h"
 #include "objects/terrain/Tutorial.h"
+#include "objects/terrain/WeakRock.h"
 
 using namespace stage;
 
@@ -20,75 +28,6 @@ const Value* find(const ValueMap& properties, const char* name)
 {
     auto it = properties.find(name);
     return it == properties.end() ? nullptr : &it->second;
-}
-
-std::string text(const ValueMap& properties, const char* name)
-{
-    const Value* v = find(properties, name);
-    return v ? v->asString() : std::string();
-}
-
-// The kinds with state of their own are read here until their classes
-// carry their own readers.
-void parseStatefulKind(GAME_OBJECT_TYPE_2 type, const ValueMap& properties, TILE_MAP_DATA& record)
-{
-    const std::string image = text(properties, "ImageIndex");
-    switch (type) {
-    case GAME_OBJECT_TYPE_2_TREASURE_SECRET:
-    case GAME_OBJECT_TYPE_2_RIVIVAL_POINT:
-        record.type = type;
-        break;
-    case GAME_OBJECT_TYPE_2_ROPE:
-        record.imageName = image;
-        if (!image.empty()) record.type = type;
-        break;
-    case GAME_OBJECT_TYPE_2_WEAK_ROCK: {
-        const Value* hardness = find(properties, "HardLevel");
-        if (!find(properties, "FrameLevel1") || !find(properties, "FrameLevel2") ||
-            !find(properties, "FrameLevel3") || !hardness || hardness->asInt() <= 0)
-            break;
-        record.imageName = text(properties, "FrameLevel1");
-        record.secondFrameName = text(properties, "FrameLevel2");
-        record.thirdFrameName = text(properties, "FrameLevel3");
-        record.intValue = hardness->asInt();
-        record.type = type;
-        break;
-    }
-    case GAME_OBJECT_TYPE_2_TREASURE_ROCK: {
-        const Value* treasure = find(properties, "Treasure");
-        const Value* amount = find(properties, "Amount");
-        if (!find(properties, "ImageIndex") || !treasure || !amount) break;
-        record.imageName = image;
-        record.treasureType = getTreasureType(treasure->asString());
-        record.intValue = amount->asInt();
-        const Value* key = find(properties, "RandomKey");
-        const Value* seed = find(properties, "Seed");
-        if (key && seed && key->asInt() > 0 && seed->asInt() > 0) {
-            record.randomKey = key->asInt();
-            record.seed = seed->asInt();
-        } else {
-            record.randomKey = -1;
-            record.seed = -1;
-        }
-        record.type = type;
-        break;
-    }
-    case GAME_OBJECT_TYPE_2_GHOST_ROCK: {
-        const Value* timer = find(properties, "Timer");
-        const Value* visible = find(properties, "IsVisible");
-        record.imageName = image;
-        record.flag = visible ? visible->asBool() : record.flag;
-        record.intValue = timer ? timer->asInt() : 0;
-        if (record.intValue > 0) record.type = type;
-        break;
-    }
-    case GAME_OBJECT_TYPE_2_ROCK_TO_JUMP:
-        record.moveDirection = text(properties, "MoveDirection");
-        record.type = type;
-        break;
-    default:
-        break;
-    }
 }
 
 bool isDead(GameObject* object)
@@ -106,11 +45,6 @@ int typeOf(GameObject* object)
 bool solidForEveryone(int type)
 {
     return !isTerrainType(type) || (type >= GAME_OBJECT_TYPE_2_ROCK && type <= GAME_OBJECT_TYPE_2_DEPTH);
-}
-
-bool ghostRule(GameObject* terrain, GameObject* object)
-{
-    return terrain && terrain->canCollideWith(object);
 }
 
 // Invisible walls turn the walkers and carry only the climbing monkey.
@@ -152,6 +86,17 @@ void BaseTerrain::usePixelFiltering()
     if (Texture2D* texture = getTexture()) texture->setAliasTexParameters();
 }
 
+const Value* BaseTerrain::findProperty(const ValueMap& properties, const char* name)
+{
+    return find(properties, name);
+}
+
+void BaseTerrain::playTerrainSound(const char* file)
+{
+    ConfigInfo* config = ConfigInfo::getInstance();
+    if (config && config->getTurnOnSound()) AudioEngine::getInstance()->playEffect(file);
+}
+
 void BaseTerrain::parse(const ValueMap& properties, TILE_MAP_DATA& record)
 {
     const Value* objectType = find(properties, "ObjectType");
@@ -183,11 +128,29 @@ void BaseTerrain::parse(const ValueMap& properties, TILE_MAP_DATA& record)
     case GAME_OBJECT_TYPE_2_TUTORIAL:
         Tutorial::parse(properties, record);
         break;
-    case GAME_OBJECT_TYPE_2_NONE:
-        STAGE_LOG("BaseTerrain::parse: unknown ObjectType \"%s\"; nothing is built", objectType->asString().c_str());
+    case GAME_OBJECT_TYPE_2_WEAK_ROCK:
+        WeakRock::parse(properties, record);
+        break;
+    case GAME_OBJECT_TYPE_2_TREASURE_ROCK:
+        TreasureRock::parse(properties, record);
+        break;
+    case GAME_OBJECT_TYPE_2_TREASURE_SECRET:
+        TreasureSecret::parse(properties, record);
+        break;
+    case GAME_OBJECT_TYPE_2_ROPE:
+        Rope::parse(properties, record);
+        break;
+    case GAME_OBJECT_TYPE_2_RIVIVAL_POINT:
+        RevivalPoint::parse(properties, record);
+        break;
+    case GAME_OBJECT_TYPE_2_ROCK_TO_JUMP:
+        RockToJump::parse(properties, record);
+        break;
+    case GAME_OBJECT_TYPE_2_GHOST_ROCK:
+        GhostRock::parse(properties, record);
         break;
     default:
-        parseStatefulKind(type, properties, record);
+        STAGE_LOG("BaseTerrain::parse: unknown ObjectType \"%s\"; nothing is built", objectType->asString().c_str());
         break;
     }
 }
@@ -214,18 +177,30 @@ GameObject* BaseTerrain::create(TILE_MAP_DATA& record)
         return SpineRoot::create(record);
     case GAME_OBJECT_TYPE_2_TUTORIAL:
         return Tutorial::create(record);
+    case GAME_OBJECT_TYPE_2_WEAK_ROCK:
+        return WeakRock::create(record);
+    case GAME_OBJECT_TYPE_2_TREASURE_ROCK:
+        return TreasureRock::create(record);
+    case GAME_OBJECT_TYPE_2_TREASURE_SECRET:
+        return TreasureSecret::create(record);
+    case GAME_OBJECT_TYPE_2_ROPE:
+        return Rope::create(record);
+    case GAME_OBJECT_TYPE_2_RIVIVAL_POINT:
+        return RevivalPoint::create(record);
+    case GAME_OBJECT_TYPE_2_ROCK_TO_JUMP:
+        return RockToJump::create(record);
+    case GAME_OBJECT_TYPE_2_GHOST_ROCK:
+        return GhostRock::create(record);
     default:
-        break;
+        return nullptr;
     }
-    if (!isTerrainType(record.type)) return nullptr;
-    return MapObjectFactory::noFactoryFor(record.type);
 }
 
 bool BaseTerrain::canCollideTopWithGameObject(GameObject* terrain, int type, GameObject* object)
 {
     if (solidForEveryone(type)) return true;
     if (type == GAME_OBJECT_TYPE_2_INVISIBLE) return invisibleTopBottomRule(object);
-    if (type == GAME_OBJECT_TYPE_2_GHOST_ROCK) return ghostRule(terrain, object);
+    if (type == GAME_OBJECT_TYPE_2_GHOST_ROCK) return GhostRock::canCollideWithGameObject(terrain, type, object);
     return false;
 }
 
@@ -233,7 +208,7 @@ bool BaseTerrain::canCollideBottomWithGameObject(GameObject* terrain, int type, 
 {
     if (solidForEveryone(type) || type == GAME_OBJECT_TYPE_2_RIVIVAL_POINT) return true;
     if (type == GAME_OBJECT_TYPE_2_INVISIBLE) return invisibleTopBottomRule(object);
-    if (type == GAME_OBJECT_TYPE_2_GHOST_ROCK) return ghostRule(terrain, object);
+    if (type == GAME_OBJECT_TYPE_2_GHOST_ROCK) return GhostRock::canCollideWithGameObject(terrain, type, object);
     return false;
 }
 
@@ -241,7 +216,7 @@ bool BaseTerrain::canCollideLeftWithGameObject(GameObject* terrain, int type, Ga
 {
     if (solidForEveryone(type)) return true;
     if (type == GAME_OBJECT_TYPE_2_INVISIBLE) return invisibleSideRule(object);
-    if (type == GAME_OBJECT_TYPE_2_GHOST_ROCK) return ghostRule(terrain, object);
+    if (type == GAME_OBJECT_TYPE_2_GHOST_ROCK) return GhostRock::canCollideWithGameObject(terrain, type, object);
     if (type == GAME_OBJECT_TYPE_2_ROCK_TO_JUMP) {
         BaseTerrain* marker = asTerrain(terrain);
         return marker && !isDead(object) && marker->blocksAtRightFace(object);
@@ -253,7 +228,7 @@ bool BaseTerrain::canCollideRightWithGameObject(GameObject* terrain, int type, G
 {
     if (solidForEveryone(type)) return true;
     if (type == GAME_OBJECT_TYPE_2_INVISIBLE) return invisibleSideRule(object);
-    if (type == GAME_OBJECT_TYPE_2_GHOST_ROCK) return ghostRule(terrain, object);
+    if (type == GAME_OBJECT_TYPE_2_GHOST_ROCK) return GhostRock::canCollideWithGameObject(terrain, type, object);
     if (type == GAME_OBJECT_TYPE_2_ROCK_TO_JUMP) {
         BaseTerrain* marker = asTerrain(terrain);
         return marker && !isDead(object) && marker->blocksAtLeftFace(object);

@@ -60,6 +60,10 @@ protected:
     void initFromRecord(const TILE_MAP_DATA& record, GAME_OBJECT_TYPE_2 type);
     // Tiles join without seams under nearest-neighbour sampling.
     void usePixelFiltering();
+    // A block's sound effect, played only while the sound setting is on.
+    static void playTerrainSound(const char* file);
+    // A tile property, or null when the tile has none of that name.
+    static const stage::Value* findProperty(const stage::ValueMap& properties, const char* name);
 
     float _force = 0.f;
 };
