@@ -168,6 +168,7 @@ void BaseDialog::show(float firstDrop)
 {
     _closing = false;
     _shown = true;
+    setVisible(true);
     if (getGlobalZOrder() < DIALOG_GLOBAL_Z) setGlobalZOrder(DIALOG_GLOBAL_Z);
     else setGlobalZOrder(getGlobalZOrder());
     _shadow->stopAllActions();
@@ -224,12 +225,18 @@ void BaseDialog::finishClose(float panelRise, const CloseCallBack& callback)
     _shadow->stopAllActions();
     _shadow->runAction(FadeOut::create(SHADOW_FADE_OUT_SECONDS));
     if (!_content) {
+        setVisible(false);
         runGuarded(callback);
         return;
     }
     _content->stopAllActions();
     _content->runAction(Sequence::create(MoveBy::create(PANEL_CLOSE_SECONDS, Vec2(0.f, panelRise)),
-                                         CallFunc::create([this, callback] { runGuarded(callback); }), nullptr));
+                                         CallFunc::create([this, callback] {
+                                             // Out of sight, out of reach until shown again.
+                                             setVisible(false);
+                                             runGuarded(callback);
+                                         }),
+                                         nullptr));
 }
 
 void BaseDialog::runGuarded(const CloseCallBack& callback)

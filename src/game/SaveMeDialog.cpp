@@ -123,3 +123,9 @@ void SaveMeDialog::onClose()
     stopCountdown();
     if (_closeCallBack) runGuarded(_closeCallBack);
 }
+
+void SaveMeDialog::onBeingCloseDialog()
+{
+    _answered = true;
+    stopCountdown();
+}

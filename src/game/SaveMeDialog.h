@@ -21,6 +21,8 @@ public:
 
     void showDialog(stage::Ref* sender) override;
     void update(float dt) override;
+    // Closed by its owner: the offer is over, the countdown with it.
+    void onBeingCloseDialog() override;
 
     // What the buttons do; only the first of them counts.
     void onPay();

@@ -21,7 +21,7 @@ std::string frameName(int index)
 LoadingItem* LoadingItem::create()
 {
     auto* item = new LoadingItem();
-    if (item->init()) {
+    if (item->initItem()) {
         item->autorelease();
         return item;
     }
@@ -29,7 +29,7 @@ LoadingItem* LoadingItem::create()
     return nullptr;
 }
 
-bool LoadingItem::init()
+bool LoadingItem::initItem()
 {
     SpriteFrame* first = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName(1));
     // Without its frames the indicator is an empty node that still answers

@@ -11,7 +11,7 @@ public:
     static constexpr int SPIN_ACTION_TAG = 0x10AD;
 
     static LoadingItem* create();
-    bool init() override;
+    bool initItem();
 
     void start();
     void stop();

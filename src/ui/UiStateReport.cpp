@@ -76,9 +76,14 @@ void collect(Node* node, std::vector<Found>& out)
             for (std::size_t i = 0; i < children.size(); ++i) {
                 auto* item = dynamic_cast<MenuItem*>(children.at(i));
                 if (!item || !item->isVisible()) continue;
+                // A board flown off the screen keeps its items; no finger reaches them.
+                const Rect box = item->rect();
+                const Vec2 origin = Director::getInstance()->getVisibleOrigin();
+                const Size visible = Director::getInstance()->getVisibleSize();
+                if (!box.intersectsRect(Rect(origin, visible))) continue;
                 Found found;
                 found.item.name = UiStateReport::getItemName(item);
-                found.item.rect = item->rect();
+                found.item.rect = box;
                 found.item.enabled = item->isEnabled() && menu->isEnabled();
                 found.menu = priorityOf(menu);
                 found.index = i;
