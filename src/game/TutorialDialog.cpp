@@ -55,7 +55,8 @@ void TutorialDialog::showDialog(Ref*)
         _content->setOpacity(255);
         _content->setPosition(Vec2(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.5f));
         _content->setScale(0.f);
-        _content->runAction(ScaleTo::create(SCALE_IN_SECONDS, 1.f));
+        _content->runAction(Sequence::create(ScaleTo::create(SCALE_IN_SECONDS, 1.f),
+                                             CallFunc::create([this] { onDialogShowFinished(); }), nullptr));
     }
     scheduleOnce([this](float) { closeDialog(); }, SHOW_SECONDS, AUTO_CLOSE_KEY);
 }
