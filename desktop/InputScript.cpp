@@ -25,6 +25,8 @@ constexpr KeyName KEY_NAMES[] = {
     {LogicalKey::FIRE, "fire", stage::KeyCode::KEY_X},
     {LogicalKey::PAUSE, "pause", stage::KeyCode::KEY_P},
     {LogicalKey::BACK, "back", stage::KeyCode::KEY_BACK},
+    // Return: presses the highlighted button of a dialog.
+    {LogicalKey::SELECT, "select", stage::KeyCode::KEY_ENTER},
 };
 
 struct PhaseName {
@@ -109,7 +111,7 @@ bool InputScript::parseLine(const std::string& rawLine, InputEvent& event, bool&
         auto found = std::find_if(std::begin(KEY_NAMES), std::end(KEY_NAMES),
                                   [&](const KeyName& k) { return words[2] == k.name; });
         if (found == std::end(KEY_NAMES)) {
-            why = "unknown key '" + words[2] + "' (left, right, jump, fire, pause or back)";
+            why = "unknown key '" + words[2] + "' (left, right, jump, fire, pause, back or select)";
             return false;
         }
         parsed.key = found->key;

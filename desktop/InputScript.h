@@ -1,6 +1,6 @@
 #pragma once
 // Replayable input: one event a line, applied just before its frame's update.
-//   N press|release left|right|jump|fire|pause|back
+//   N press|release left|right|jump|fire|pause|back|select
 //   N touch began|moved|ended|cancelled ID X Y      (design points)
 //   N background | N foreground
 // Blank lines and lines starting with '#' are ignored. The same text is what
@@ -17,7 +17,7 @@ namespace pocko {
 enum class InputKind { PRESS, RELEASE, TOUCH, BACKGROUND, FOREGROUND };
 
 // The game's logical keys; several physical keys may stand for one.
-enum class LogicalKey { LEFT, RIGHT, JUMP, FIRE, PAUSE, BACK };
+enum class LogicalKey { LEFT, RIGHT, JUMP, FIRE, PAUSE, BACK, SELECT };
 
 struct InputEvent {
     uint64_t frame = 0;

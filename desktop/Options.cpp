@@ -187,7 +187,7 @@ std::string Options::getUsage(const std::string& program)
            "  --level N               after start-up go straight to level N (1 to 50)\n"
            "  --map FILE.tmx          play that tile map as the level\n"
            "  --input FILE            replay input, one event a line:\n"
-           "                            N press|release left|right|jump|fire|pause|back\n"
+           "                            N press|release left|right|jump|fire|pause|back|select\n"
            "                            N touch began|moved|ended|cancelled ID X Y\n"
            "                            N background | N foreground\n"
            "  --record FILE           write this run's input in the same format\n"

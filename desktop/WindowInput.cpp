@@ -49,6 +49,10 @@ bool WindowInput::getLogicalKey(SDL_Scancode code, LogicalKey& key)
     case SDL_SCANCODE_AC_BACK:
         key = LogicalKey::BACK;
         return true;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+        key = LogicalKey::SELECT;
+        return true;
     default:
         return false;
     }

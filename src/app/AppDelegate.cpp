@@ -19,6 +19,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "game/LevelTestScene.h"
+#include "ui/UiStateReport.h"
 
 #ifndef POCKO_TEXTURE_KEY_0
 #define POCKO_TEXTURE_KEY_0 0u
@@ -132,6 +133,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     DatabaseManager::getInstance()->prepareDatabase();
     // The stored wallet and settings go into the run's state file.
     registerDataStateSections();
+    // What is on screen: the touchable items and the open dialogs.
+    UiStateReport::registerSections();
 
     // The engine draws in 2-D only; the depth test stays off.
     director->setDepthTest(false);
