@@ -732,7 +732,9 @@ TEST_F(TerrainTest, EnemyBlockEmptiesAndHandsOverWhatTheEnemyFamilyBuilds)
             auto* enemy = dynamic_cast<GameObject*>(node);
             ASSERT_NE(enemy, nullptr);
             EXPECT_EQ(enemy->getObjectType(), GAME_OBJECT_TYPE_2_BUG);
-            EXPECT_EQ(enemy->getPosition(), blocks[0]->getPosition());
+            // A walker stands on the block's cell: its feet on the cell's floor.
+            EXPECT_FLOAT_EQ(enemy->getPositionX(), blocks[0]->getPositionX());
+            EXPECT_FLOAT_EQ(enemy->getBottom(), blocks[0]->getPositionY() - 16.f);
         }
     }
 }
