@@ -171,7 +171,7 @@ bool TMXLayerData::canHold(std::size_t length, const std::string& encoding, cons
     if (encoding == "csv") return length >= 2 * count - 1;
     if (encoding != "base64") return true;
     // Four characters carry three bytes; a cell is four bytes.
-    const std::size_t bytes = length / 4 * 3 + 2;
+    const std::size_t bytes = length / 4 * 3 + length % 4 * 3 / 4;
     if (compression.empty()) return bytes >= 4 * count;
     if (compression == "zlib" || compression == "gzip") {
         return (bytes + DEFLATE_SLACK_BYTES) * DEFLATE_MAX_RATIO >= 4 * count;
