@@ -2,6 +2,7 @@
 // file are refused, by every reader built on the shared parser.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ struct NestingCase {
     bool objects;
     bool accepted;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const NestingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class JsonNesting : public ::testing::TestWithParam<NestingCase> {};
 

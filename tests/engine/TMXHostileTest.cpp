@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -66,6 +67,12 @@ struct HostileMap {
     std::function<std::string()> text;
     const char* reason;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const HostileMap& map, std::ostream* out)
+{
+    *out << map.name;
+}
 
 const std::vector<HostileMap>& hostileMaps()
 {
