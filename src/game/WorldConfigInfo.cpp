@@ -64,6 +64,9 @@ void WorldConfigInfo::load()
 
 const WorldConfigInfo::WorldParam* WorldConfigInfo::getWorldParam(int world, int level) const
 {
+    // The numbers may come from a stored record: outside the key's range no
+    // level is listed, and the key is never computed.
+    if (world < 1 || world > kMaxWorld || level < 1 || level > kMaxLevel) return nullptr;
     auto it = _params.find(getKey(world, level));
     return it == _params.end() ? nullptr : &it->second;
 }

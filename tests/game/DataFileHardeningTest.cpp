@@ -10,10 +10,17 @@
 #include <string>
 #include <vector>
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <cstdint>
+#include <limits>
+
 #include "data/ConfigInfo.h"
 #include "data/DatabaseManager.h"
 #include "data/LevelInfo.h"
 #include "data/PlayerInfo.h"
+#include "data/PlayerInfoParser.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/platform/FileUtils.h"
@@ -183,5 +190,33 @@ TEST_P(HostileDataFile, IsLoggedOnceAndItsDefaultsUsed)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HostileDataFile, ::testing::ValuesIn(hostileFiles()),
                          [](const ::testing::TestParamInfo<HostileFile>& param) { return param.param.name; });
+
+// Numbers of a damaged player row reach the game without undefined
+// arithmetic: a time past the 64-bit range is held at its end, and a world or
+// level past the key's range finds no level record.
+TEST(DamagedStoredNumbers, AreHeldInRangeBeforeArithmetic)
+{
+    SQLite::Database db(":memory:", SQLite::OPEN_READWRITE);
+    const struct {
+        const char* time;
+        int64_t expected;
+    } times[] = {{"1e300", std::numeric_limits<int64_t>::max()},
+                 {"-1e300", std::numeric_limits<int64_t>::min()},
+                 {"12345.75", 12345}};
+    for (const auto& t : times) {
+        SQLite::Statement row(db, std::string("SELECT 2147483647, 2147483647, 5, 3, 0, 0, 0, 0, 0, ") + t.time +
+                                      ", 0, 0");
+        ASSERT_TRUE(row.executeStep());
+        PlayerInfoParser parser;
+        auto* player = static_cast<PlayerInfo*>(parser.parse(row));
+        ASSERT_NE(player, nullptr);
+        player->retain();
+        EXPECT_EQ(player->getTimeGameOver(), t.expected) << t.time;
+        EXPECT_EQ(WorldConfigInfo::getInstance()->getWorldParam(player->getWorld(), player->getLevel()), nullptr);
+        EXPECT_EQ(WorldConfigInfo::getInstance()->getTimeLimitForLevel(player->getWorld(), player->getLevel()), 300);
+        player->release();
+    }
+    resetConfigs();
+}
 
 } // namespace
