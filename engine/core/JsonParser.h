@@ -12,7 +12,7 @@ namespace stage {
 class JsonParser {
 public:
     // Arrays and objects inside one another; the deepest file the game ships
-    // (a skeleton) nests six.
+    // (a skeleton) nests seven.
     static constexpr int MAX_DEPTH = 64;
 
     // True when `text` holds one well-formed JSON value nested at most
