@@ -72,8 +72,8 @@ TEST(JsonParser, MalformedTextIsRefusedWithTheReasonAndOffset)
         {"[1, 2", "offset 5"},
         {"", "empty"},
         {"{\"a\" 1}", "offset 5"},
-        // An unclosed document a million deep ends in a plain syntax error.
-        {std::string(1000000, '[').substr(0, 10), "offset 10"},
+        // An unclosed document ends in a plain syntax error, not a depth refusal.
+        {std::string(10, '['), "offset 10"},
     };
     for (const auto& [text, part] : cases) {
         rapidjson::Document document;
@@ -82,7 +82,7 @@ TEST(JsonParser, MalformedTextIsRefusedWithTheReasonAndOffset)
         EXPECT_TRUE(document.IsNull()) << text;
         EXPECT_NE(error.find(part), std::string::npos) << text << ": " << error;
     }
-    // Text that stops at a NUL byte inside the given length is still read whole.
+    // A sound document is read whole.
     rapidjson::Document document;
     std::string error;
     EXPECT_TRUE(JsonParser::parse(std::string("{\"k\": [1, 2, {\"x\": null}]}"), document, error)) << error;
