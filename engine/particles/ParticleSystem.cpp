@@ -20,6 +20,8 @@ namespace {
 constexpr int GL_ONE_FACTOR = 1;
 constexpr int GL_SRC_ALPHA_FACTOR = 770;
 constexpr int GL_ONE_MINUS_SRC_ALPHA_FACTOR = 771;
+// Particles a particle file may ask for; the effects use a few hundred.
+constexpr int MAX_FILE_PARTICLES = 10000;
 // An embedded picture inflating past this is refused rather than trusted.
 constexpr std::size_t MAX_EMBEDDED_IMAGE_BYTES = 16u * 1024u * 1024u;
 // Indices are 16 bits, so one draw call holds at most this many quads.
@@ -229,6 +231,12 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dict, const std::string&
     int maxParticles = intFor(dict, "maxParticles");
     if (maxParticles <= 0) {
         STAGE_LOG_ERROR("ParticleSystem: %s: maxParticles is missing or not positive", nameForLog.c_str());
+        return false;
+    }
+    // The pool is reserved whole: a file must not size it past any effect.
+    if (maxParticles > MAX_FILE_PARTICLES) {
+        STAGE_LOG_ERROR("ParticleSystem: %s: maxParticles %d is more than %d", nameForLog.c_str(), maxParticles,
+                        MAX_FILE_PARTICLES);
         return false;
     }
     if (!initWithTotalParticles(maxParticles)) return false;

@@ -15,6 +15,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include "engine/core/JsonParser.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/TransitionScene.h"
@@ -164,11 +165,11 @@ std::string RunReport::makeStateJson(uint64_t frame, const std::string& sceneNam
         // sections themselves.
         std::string text = provider();
         rapidjson::Document section(&alloc);
-        section.Parse(text.c_str(), text.size());
+        std::string error;
         rapidjson::Value value;
-        if (section.HasParseError()) {
-            STAGE_LOG_ERROR("RunReport: state section '%s' is not valid JSON (offset %zu); written as null",
-                            key.c_str(), static_cast<std::size_t>(section.GetErrorOffset()));
+        if (!JsonParser::parse(text, section, error)) {
+            STAGE_LOG_ERROR("RunReport: state section '%s' is not valid JSON (%s); written as null", key.c_str(),
+                            error.c_str());
         } else {
             value.CopyFrom(section, alloc);
         }

@@ -1,5 +1,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 
+#include <cmath>
+
 #include <cstdlib>
 
 #include "engine/core/Log.h"
@@ -48,6 +50,23 @@ struct FrameEntry {
     float sourceSize[2] = {0, 0};
     bool rotated = false;
 };
+
+// True when the frame's rectangle is made of real numbers and lies inside
+// the sheet's picture (turned a quarter for a rotated frame), so drawing it
+// never samples outside the picture.
+bool liesInTexture(const FrameEntry& entry, int pixelsWide, int pixelsHigh)
+{
+    for (float number : entry.rect) {
+        if (!std::isfinite(number)) return false;
+    }
+    for (float number : {entry.offset[0], entry.offset[1], entry.sourceSize[0], entry.sourceSize[1]}) {
+        if (!std::isfinite(number)) return false;
+    }
+    const float width = entry.rotated ? entry.rect[3] : entry.rect[2];
+    const float height = entry.rotated ? entry.rect[2] : entry.rect[3];
+    return entry.rect[0] >= 0.f && entry.rect[1] >= 0.f && entry.rect[0] + width <= static_cast<float>(pixelsWide) &&
+           entry.rect[1] + height <= static_cast<float>(pixelsHigh);
+}
 
 bool readEntry(const ValueMap& entry, int format, FrameEntry& out)
 {
@@ -176,11 +195,15 @@ bool SpriteFrameCache::addFramesFromMap(const ValueMap& sheet, Texture2D* textur
 
     std::vector<std::string>& names = _sheets[key];
     names.clear();
+    // A broken sheet may hold any number of bad frames: the first is named,
+    // the rest counted, in one line.
+    std::string firstMalformed;
+    std::size_t malformed = 0;
     for (const auto& [name, value] : valueForKey(sheet, "frames").asValueMap()) {
         FrameEntry entry;
-        if (!value.isMap() || !readEntry(value.asValueMap(), format, entry)) {
-            STAGE_LOG_WARN("SpriteFrameCache: frame \"%s\" of sheet \"%s\" is malformed; skipped", name.c_str(),
-                           plist.c_str());
+        if (!value.isMap() || !readEntry(value.asValueMap(), format, entry) ||
+            !liesInTexture(entry, texture->getPixelsWide(), texture->getPixelsHigh())) {
+            if (malformed++ == 0) firstMalformed = name;
             continue;
         }
         names.push_back(name);
@@ -193,6 +216,13 @@ bool SpriteFrameCache::addFramesFromMap(const ValueMap& sheet, Texture2D* textur
             Size(entry.sourceSize[0] / factor, entry.sourceSize[1] / factor));
         addSpriteFrame(frame, name);
         _origin[name] = key;
+    }
+    if (malformed == 1) {
+        STAGE_LOG_WARN("SpriteFrameCache: frame \"%s\" of sheet \"%s\" is malformed; skipped", firstMalformed.c_str(),
+                       plist.c_str());
+    } else if (malformed > 1) {
+        STAGE_LOG_WARN("SpriteFrameCache: frame \"%s\" and %zu more of sheet \"%s\" are malformed; skipped",
+                       firstMalformed.c_str(), malformed - 1, plist.c_str());
     }
     return true;
 }

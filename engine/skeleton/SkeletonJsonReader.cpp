@@ -7,8 +7,8 @@
 #include <set>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
+#include "engine/core/JsonParser.h"
 #include "engine/core/Log.h"
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/SkeletonClip.h"
@@ -492,10 +492,9 @@ SkeletonJsonReader::SkeletonJsonReader(Atlas* atlas, float scale, const std::str
 bool SkeletonJsonReader::read(const std::string& json, SkeletonData& data)
 {
     rapidjson::Document document;
-    document.Parse(json.c_str(), json.size());
-    if (document.HasParseError()) {
-        STAGE_LOG_ERROR("skeleton \"%s\": JSON error at offset %zu: %s", _name.c_str(), document.GetErrorOffset(),
-                        rapidjson::GetParseError_En(document.GetParseError()));
+    std::string error;
+    if (!JsonParser::parse(json, document, error)) {
+        STAGE_LOG_ERROR("skeleton \"%s\": JSON error: %s", _name.c_str(), error.c_str());
         return false;
     }
     if (!document.IsObject()) {

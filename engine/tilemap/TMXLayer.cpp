@@ -16,6 +16,14 @@ TMXLayer* TMXLayer::create(const std::string& name, int columns, int rows, std::
     return nullptr;
 }
 
+TMXLayer::~TMXLayer()
+{
+    if (_misses > 1) {
+        STAGE_LOG_WARN("tile layer \"%s\": %zu lookups in all fell outside its %d x %d cells", _name.c_str(), _misses,
+                       _columns, _rows);
+    }
+}
+
 bool TMXLayer::init(const std::string& name, int columns, int rows, std::unique_ptr<uint32_t[]> tiles,
                     ValueMap properties)
 {
@@ -33,14 +41,18 @@ bool TMXLayer::init(const std::string& name, int columns, int rows, std::unique_
 
 uint32_t TMXLayer::getTileGIDAt(const Vec2& position, TMXTileFlags* flags) const
 {
-    const int x = static_cast<int>(position.x);
-    const int y = static_cast<int>(position.y);
-    if (position.x < 0.f || position.y < 0.f || x >= _columns || y >= _rows) {
-        STAGE_LOG_WARN("tile layer \"%s\": no cell at (%g, %g) in %d x %d", _name.c_str(),
-                       static_cast<double>(position.x), static_cast<double>(position.y), _columns, _rows);
+    if (!(position.x >= 0.f) || !(position.y >= 0.f) || !(position.x < static_cast<float>(_columns)) ||
+        !(position.y < static_cast<float>(_rows))) {
+        // Said once; a caller walking a wrong grid would repeat it per cell.
+        if (_misses++ == 0) {
+            STAGE_LOG_WARN("tile layer \"%s\": no cell at (%g, %g) in %d x %d", _name.c_str(),
+                           static_cast<double>(position.x), static_cast<double>(position.y), _columns, _rows);
+        }
         if (flags) *flags = static_cast<TMXTileFlags>(0);
         return 0;
     }
+    const int x = static_cast<int>(position.x);
+    const int y = static_cast<int>(position.y);
     const uint32_t stored = _tiles[static_cast<std::size_t>(y) * static_cast<std::size_t>(_columns) +
                                    static_cast<std::size_t>(x)];
     if (flags) *flags = static_cast<TMXTileFlags>(stored & TMX_TILE_FLIP_FLAGS);

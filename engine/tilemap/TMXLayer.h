@@ -34,7 +34,8 @@ public:
 
     // The global id at column x, row y (row 0 is the top row), flip bits
     // masked off; 0 for an empty cell or a position outside the layer. The
-    // flip bits go to `flags` when it is given.
+    // flip bits go to `flags` when it is given. A position outside is logged
+    // the first time; the layer reports how many there were when it goes.
     uint32_t getTileGIDAt(const Vec2& position, TMXTileFlags* flags = nullptr) const;
     // The columns * rows stored ids, flags included, top row first.
     const uint32_t* getTiles() const { return _tiles.get(); }
@@ -48,6 +49,8 @@ public:
     float getOpacity() const { return _opacity; }
     void setOpacity(float opacity) { _opacity = opacity; }
 
+    ~TMXLayer() override;
+
 private:
     TMXLayer() = default;
     bool init(const std::string& name, int columns, int rows, std::unique_ptr<uint32_t[]> tiles, ValueMap properties);
@@ -59,6 +62,7 @@ private:
     ValueMap _properties;
     bool _visible = true;
     float _opacity = 1.f;
+    mutable std::size_t _misses = 0;
 };
 
 } // namespace stage

@@ -160,6 +160,25 @@ std::unique_ptr<uint32_t[]> TMXLayerData::allocate(std::size_t count)
     return std::unique_ptr<uint32_t[]>(new uint32_t[count + 1]);
 }
 
+bool TMXLayerData::canHold(std::size_t length, const std::string& encoding, const std::string& compression,
+                           std::size_t count)
+{
+    // Deflate never inflates a byte to more than this many.
+    constexpr std::size_t DEFLATE_MAX_RATIO = 1032;
+    // A stream's header, trailer and last block, on top of the ratio.
+    constexpr std::size_t DEFLATE_SLACK_BYTES = 64;
+    if (count == 0) return true;
+    if (encoding == "csv") return length >= 2 * count - 1;
+    if (encoding != "base64") return true;
+    // Four characters carry three bytes; a cell is four bytes.
+    const std::size_t bytes = length / 4 * 3 + length % 4 * 3 / 4;
+    if (compression.empty()) return bytes >= 4 * count;
+    if (compression == "zlib" || compression == "gzip") {
+        return (bytes + DEFLATE_SLACK_BYTES) * DEFLATE_MAX_RATIO >= 4 * count;
+    }
+    return true;
+}
+
 bool TMXLayerData::decodeCsv(const char* text, std::size_t length, uint32_t* out, std::size_t count,
                              std::string& error)
 {

@@ -16,6 +16,12 @@ public:
     // A grid's storage, left uninitialised until a decoder fills it. One
     // spare id past `count` lets the base64 decoder write whole words.
     static std::unique_ptr<uint32_t[]> allocate(std::size_t count);
+    // False when `length` bytes of text in this encoding and compression
+    // cannot hold `count` cells however they are written, so that a layer
+    // declaring more cells than its file holds is refused before its grid is
+    // allocated. Plain XML data and unknown encodings are left to the decoders.
+    static bool canHold(std::size_t length, const std::string& encoding, const std::string& compression,
+                        std::size_t count);
 
     static bool decodeCsv(const char* text, std::size_t length, uint32_t* out, std::size_t count, std::string& error);
     // `compression` is "", "zlib" or "gzip"; `out` comes from allocate(count).

@@ -1,6 +1,10 @@
 #include "engine/tilemap/TMXMapParser.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <pugixml.hpp>
@@ -15,9 +19,24 @@ namespace stage {
 
 namespace {
 
-// Larger grids are refused rather than allocated: no level comes near it, and
-// a corrupt size must not take the machine's memory.
-constexpr std::size_t MAX_LAYER_TILES = std::size_t(1) << 24;
+// What a map may ask of the reader. Each is far beyond any level (the longest
+// has under 10,000 cells, nine layers, one tileset of a few hundred tiles and
+// no groups), so that a corrupt or hostile file is refused before it can take
+// the machine's memory, time or stack.
+// Cells of the map's grid.
+constexpr std::size_t MAX_MAP_CELLS = std::size_t(1) << 20;
+// Cells of all tile layers together (four bytes each).
+constexpr std::size_t MAX_LAYER_CELLS = std::size_t(1) << 24;
+// Layers up to this size are allocated before their data is looked at.
+constexpr std::size_t SMALL_LAYER_CELLS = 4096;
+// Group layers inside one another.
+constexpr int MAX_GROUP_DEPTH = 32;
+// Class properties inside one another.
+constexpr int MAX_PROPERTY_DEPTH = 16;
+// Tiles one tileset may declare.
+constexpr uint32_t MAX_TILESET_TILES = 1u << 16;
+// Bytes of a map or tileset file.
+constexpr long MAX_FILE_BYTES = 64l << 20;
 // Stands in the structure for a layer's data text taken out before parsing.
 constexpr char DATA_MARKER = '\x01';
 
@@ -42,6 +61,20 @@ int intAttribute(const pugi::xml_node& node, const char* name, int fallback)
     return attribute ? attribute.as_int(fallback) : fallback;
 }
 
+// Why a file cannot be read as a map or tileset, or "" when it can: only
+// regular files of a sane size are opened (a pipe would block the read, a
+// device would never end).
+std::string unreadableReason(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return "the file is unreadable";
+    if (!S_ISREG(status.st_mode)) return "it is not a regular file";
+    if (status.st_size > MAX_FILE_BYTES) {
+        return "the file is larger than " + std::to_string(MAX_FILE_BYTES >> 20) + " MB";
+    }
+    return "";
+}
+
 // The whole file in one read into a buffer of the right size.
 bool readFile(const std::string& path, std::string& out)
 {
@@ -49,7 +82,7 @@ bool readFile(const std::string& path, std::string& out)
     if (!file) return false;
     bool ok = std::fseek(file, 0, SEEK_END) == 0;
     const long size = ok ? std::ftell(file) : -1;
-    ok = size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    ok = size >= 0 && size <= MAX_FILE_BYTES && std::fseek(file, 0, SEEK_SET) == 0;
     if (ok) {
         out.resize(static_cast<std::size_t>(size));
         ok = std::fread(out.data(), 1, out.size(), file) == out.size();
@@ -106,6 +139,23 @@ TMXTiledMap::PropertyKind propertyKind(const char* type, const char* text, int& 
 }
 
 // One <property> element's attributes, read in a single pass.
+// How many tiles a tileset's image holds at its tile size, margin and
+// spacing; UINT64_MAX when the file does not say the image's size.
+uint64_t imageCapacity(const pugi::xml_node& image, const TMXTilesetInfo& info)
+{
+    const int width = positiveAttribute(image, "width");
+    const int height = positiveAttribute(image, "height");
+    const double tileWidth = info.tileSize.width;
+    const double tileHeight = info.tileSize.height;
+    if (width == 0 || height == 0 || !(tileWidth >= 1.0) || !(tileHeight >= 1.0)) return UINT64_MAX;
+    const double margin = std::max(info.margin, 0);
+    const double spacing = std::max(info.spacing, 0);
+    const double columns = std::floor((width - 2.0 * margin + spacing) / (tileWidth + spacing));
+    const double rows = std::floor((height - 2.0 * margin + spacing) / (tileHeight + spacing));
+    if (!(columns > 0.0) || !(rows > 0.0)) return 0;
+    return static_cast<uint64_t>(columns) * static_cast<uint64_t>(rows);
+}
+
 struct PropertyAttributes {
     const char* name = "";
     const char* type = "";
@@ -141,6 +191,8 @@ bool TMXMapParser::parseFile(const std::string& fullPath)
     _fullPath = fullPath;
     _directory = directoryOf(fullPath);
     std::string text;
+    const std::string unreadable = unreadableReason(fullPath);
+    if (!unreadable.empty()) return fail(unreadable);
     if (!readFile(fullPath, text)) return fail("the file is unreadable");
     if (text.empty()) return fail("the file is empty");
 
@@ -179,10 +231,15 @@ bool TMXMapParser::parseFile(const std::string& fullPath)
 void TMXMapParser::finishMap()
 {
     _map.sortPendingTiles();
-    for (const std::string& warning : _warnings) {
-        STAGE_LOG_WARN("tile map \"%s\": %s", _fullPath.c_str(), warning.c_str());
+    // One line however many there are: a hostile map could hold millions.
+    if (_warningCount == 1) {
+        STAGE_LOG_WARN("tile map \"%s\": %s", _fullPath.c_str(), _firstWarning.c_str());
+    } else if (_warningCount > 1) {
+        STAGE_LOG_WARN("tile map \"%s\": %s (and %zu more properties like it)", _fullPath.c_str(),
+                       _firstWarning.c_str(), _warningCount - 1);
     }
-    _warnings.clear();
+    _firstWarning.clear();
+    _warningCount = 0;
 }
 
 bool TMXMapParser::splitLayerData(const std::string& text, std::string& skeleton, std::vector<std::string_view>& pieces)
@@ -254,7 +311,9 @@ void TMXMapParser::clearMap()
     _map._pendingValues.clear();
     _map._propertyText.clear();
     _nextPiece = 0;
-    _warnings.clear();
+    _layerCells = 0;
+    _firstWarning.clear();
+    _warningCount = 0;
 }
 
 bool TMXMapParser::parseMapNode(const pugi::xml_node& mapNode)
@@ -270,17 +329,26 @@ bool TMXMapParser::parseMapNode(const pugi::xml_node& mapNode)
     const int tileHeight = positiveAttribute(mapNode, "tileheight");
     if (columns == 0 || rows == 0) return fail("the map has no valid width and height");
     if (tileWidth == 0 || tileHeight == 0) return fail("the map has no valid tile size");
+    if (static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) > MAX_MAP_CELLS) {
+        return fail("the map's " + std::to_string(columns) + " x " + std::to_string(rows) + " cells are more than " +
+                    std::to_string(MAX_MAP_CELLS) + ", the most a map may have");
+    }
+    _columns = columns;
+    _rows = rows;
     _map._mapSize = Size(static_cast<float>(columns), static_cast<float>(rows));
     _map._tileSize = Size(static_cast<float>(tileWidth), static_cast<float>(tileHeight));
     _pixelHeight = static_cast<float>(rows) * static_cast<float>(tileHeight);
     _scale = Director::getInstance()->getContentScaleFactor();
     if (!(_scale > 0.f)) _scale = 1.f;
-    if (!readProperties(mapNode, _map._properties, "map")) return false;
-    return parseChildren(mapNode);
+    if (!readProperties(mapNode, _map._properties, "map", 0)) return false;
+    return parseChildren(mapNode, 0);
 }
 
-bool TMXMapParser::parseChildren(const pugi::xml_node& parent)
+bool TMXMapParser::parseChildren(const pugi::xml_node& parent, int depth)
 {
+    if (depth > MAX_GROUP_DEPTH) {
+        return fail("group layers are nested deeper than " + std::to_string(MAX_GROUP_DEPTH) + " levels");
+    }
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
         const char* tag = child.name();
@@ -293,7 +361,7 @@ bool TMXMapParser::parseChildren(const pugi::xml_node& parent)
             ok = parseObjectGroup(child);
         } else if (std::strcmp(tag, "group") == 0) {
             // Group layers only nest: their layers count as the map's own.
-            ok = parseChildren(child);
+            ok = parseChildren(child, depth + 1);
         }
         if (!ok) return false;
     }
@@ -311,6 +379,8 @@ bool TMXMapParser::parseTileset(const pugi::xml_node& node)
     if (path.front() != '/') path = _directory.empty() ? path : _directory + "/" + path;
     FileUtils* files = FileUtils::getInstance();
     if (!files->isFileExist(path)) return fail(std::string("the tileset \"") + source + "\" is missing");
+    const std::string unreadable = unreadableReason(path);
+    if (!unreadable.empty()) return fail(std::string("the tileset \"") + source + "\" cannot be read: " + unreadable);
     std::vector<uint8_t> bytes = files->getDataFromFile(path);
     pugi::xml_document document;
     pugi::xml_parse_result result =
@@ -334,17 +404,37 @@ bool TMXMapParser::parseTilesetBody(const pugi::xml_node& node, uint32_t firstGi
     info.margin = intAttribute(node, "margin", 0);
     info.tileCount = node.attribute("tilecount").as_uint(0);
     info.columns = node.attribute("columns").as_uint(0);
-    info.imageSource = node.child("image").attribute("source").value();
+    const pugi::xml_node image = node.child("image");
+    info.imageSource = image.attribute("source").value();
 
     const std::string what = "tileset \"" + info.name + "\"";
-    // Room for a typical tileset's properties (a few short ones per tile).
-    _map._pendingTiles.reserve(_map._pendingTiles.size() + info.tileCount);
-    _map._pendingProperties.reserve(_map._pendingProperties.size() + info.tileCount * 4);
-    _map._propertyText.reserve(_map._propertyText.size() + info.tileCount * 64);
+    // The declared count is checked against what the tileset can hold before
+    // anything is sized by it.
+    if (info.tileCount > MAX_TILESET_TILES) {
+        return fail(what + " declares " + std::to_string(info.tileCount) + " tiles, more than " +
+                    std::to_string(MAX_TILESET_TILES));
+    }
+    const uint64_t imageTiles = imageCapacity(image, info);
+    if (imageTiles != UINT64_MAX && info.tileCount > imageTiles) {
+        return fail(what + " declares " + std::to_string(info.tileCount) + " tiles, its image holds " +
+                    std::to_string(imageTiles));
+    }
+    if (uint64_t(firstGid) + info.tileCount > uint64_t(TMX_TILE_GID_MASK) + 1) {
+        return fail(what + " has tile ids past the largest a layer can store");
+    }
+    // Room for the properties of the tiles the file really lists (a few short
+    // ones per tile).
+    std::size_t listed = 0;
+    for (pugi::xml_node tile = node.child("tile"); tile; tile = tile.next_sibling("tile")) ++listed;
+    _map._pendingTiles.reserve(_map._pendingTiles.size() + listed);
+    _map._pendingProperties.reserve(_map._pendingProperties.size() + listed * 4);
+    _map._propertyText.reserve(_map._propertyText.size() + listed * 64);
     for (pugi::xml_node tile = node.child("tile"); tile; tile = tile.next_sibling("tile")) {
         pugi::xml_attribute id = tile.attribute("id");
         if (!id) return fail("a tile of " + what + " has no id");
-        if (!readTileProperties(tile, firstGid + id.as_uint(), what)) return false;
+        const uint64_t gid = uint64_t(firstGid) + id.as_ullong();
+        if (gid > TMX_TILE_GID_MASK) return fail("a tile of " + what + " has an id past the largest a layer can store");
+        if (!readTileProperties(tile, static_cast<uint32_t>(gid), what)) return false;
     }
     _map._tilesets.push_back(std::move(info));
     return true;
@@ -357,8 +447,16 @@ bool TMXMapParser::parseLayer(const pugi::xml_node& node)
     const int columns = positiveAttribute(node, "width");
     const int rows = positiveAttribute(node, "height");
     if (columns == 0 || rows == 0) return fail(what + " has no valid width and height");
+    // The game reads every layer cell for cell with the map's grid.
+    if (columns != _columns || rows != _rows) {
+        return fail(what + " is " + std::to_string(columns) + " x " + std::to_string(rows) + " cells, the map " +
+                    std::to_string(_columns) + " x " + std::to_string(_rows));
+    }
     const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-    if (count > MAX_LAYER_TILES) return fail(what + " is too large");
+    _layerCells += count;
+    if (_layerCells > MAX_LAYER_CELLS) {
+        return fail("the layers hold more than " + std::to_string(MAX_LAYER_CELLS) + " cells together");
+    }
 
     pugi::xml_node data = node.child("data");
     if (!data) return fail(what + " has no data");
@@ -368,6 +466,10 @@ bool TMXMapParser::parseLayer(const pugi::xml_node& node)
 
     std::string_view text;
     if (!layerDataText(data, text)) return false;
+    // Small grids go straight to the decoders, whose reasons say more.
+    if (count > SMALL_LAYER_CELLS && !TMXLayerData::canHold(text.size(), encoding, compression, count)) {
+        return fail(what + ": layer data is shorter than the layer");
+    }
     std::unique_ptr<uint32_t[]> tiles = TMXLayerData::allocate(count);
     std::string error;
     bool ok = false;
@@ -401,7 +503,7 @@ bool TMXMapParser::parseLayer(const pugi::xml_node& node)
     if (!ok) return fail(what + ": " + error);
 
     ValueMap properties;
-    if (!readProperties(node, properties, what)) return false;
+    if (!readProperties(node, properties, what, 0)) return false;
     TMXLayer* layer = TMXLayer::create(name, columns, rows, std::move(tiles), std::move(properties));
     if (!layer) return fail(what + " could not be built");
     layer->setVisible(node.attribute("visible").as_int(1) != 0);
@@ -415,7 +517,7 @@ bool TMXMapParser::parseObjectGroup(const pugi::xml_node& node)
     const std::string name = node.attribute("name").value();
     const std::string what = "object group \"" + name + "\"";
     ValueMap groupProperties;
-    if (!readProperties(node, groupProperties, what)) return false;
+    if (!readProperties(node, groupProperties, what, 0)) return false;
 
     ValueVector objects;
     for (pugi::xml_node object = node.child("object"); object; object = object.next_sibling("object")) {
@@ -433,6 +535,12 @@ bool TMXMapParser::parseObjectGroup(const pugi::xml_node& node)
         pugi::xml_attribute y = object.attribute("y");
         pugi::xml_attribute width = object.attribute("width");
         pugi::xml_attribute height = object.attribute("height");
+        // Sizes and places sized by these must be real numbers.
+        for (const pugi::xml_attribute& number : {x, y, width, height, object.attribute("rotation")}) {
+            if (number && !std::isfinite(number.as_float())) {
+                return fail("an object of " + what + " has a " + number.name() + " that is not a finite number");
+            }
+        }
         if (x) values.emplace("x", Value(x.as_float() / _scale));
         if (width) values.emplace("width", Value(width.as_float() / _scale));
         if (height) values.emplace("height", Value(height.as_float() / _scale));
@@ -451,7 +559,7 @@ bool TMXMapParser::parseObjectGroup(const pugi::xml_node& node)
         }
 
         ValueMap properties;
-        if (!readProperties(object, properties, what)) return false;
+        if (!readProperties(object, properties, what, 0)) return false;
         // The object's own attributes win over a property of the same name.
         for (auto& [key, value] : properties) values.emplace(key, std::move(value));
         objects.emplace_back(std::move(values));
@@ -463,8 +571,12 @@ bool TMXMapParser::parseObjectGroup(const pugi::xml_node& node)
     return true;
 }
 
-bool TMXMapParser::readProperties(const pugi::xml_node& owner, ValueMap& out, const std::string& what)
+bool TMXMapParser::readProperties(const pugi::xml_node& owner, ValueMap& out, const std::string& what, int depth)
 {
+    if (depth > MAX_PROPERTY_DEPTH) {
+        return fail(what + " has class properties nested deeper than " + std::to_string(MAX_PROPERTY_DEPTH) +
+                    " levels");
+    }
     for (pugi::xml_node list = owner.child("properties"); list; list = list.next_sibling("properties")) {
         for (pugi::xml_node property = list.first_child(); property; property = property.next_sibling()) {
             if (!nameIs(property.name(), "property")) continue;
@@ -472,7 +584,7 @@ bool TMXMapParser::readProperties(const pugi::xml_node& owner, ValueMap& out, co
             if (*attributes.name == '\0') continue;
             if (nameIs(attributes.type, "class")) {
                 ValueMap members;
-                if (!readProperties(property, members, what)) return false;
+                if (!readProperties(property, members, what, depth + 1)) return false;
                 out.insert_or_assign(attributes.name, Value(std::move(members)));
                 continue;
             }
@@ -508,7 +620,7 @@ bool TMXMapParser::readTileProperties(const pugi::xml_node& tile, uint32_t gid, 
             TMXTiledMap::PendingProperty record;
             if (nameIs(attributes.type, "class")) {
                 ValueMap members;
-                if (!readProperties(property, members, what)) return false;
+                if (!readProperties(property, members, what, 1)) return false;
                 record.kind = TMXTiledMap::PropertyKind::VALUE;
                 record.i = static_cast<int>(_map._pendingValues.size());
                 _map._pendingValues.emplace_back(std::move(members));
@@ -531,8 +643,8 @@ bool TMXMapParser::readTileProperties(const pugi::xml_node& tile, uint32_t gid, 
 
 void TMXMapParser::warnProperty(const std::string& what, const char* name, const char* type, const char* text)
 {
-    _warnings.push_back(what + " property \"" + name + "\" is not a valid " + type + " (\"" + text +
-                        "\"), kept as text");
+    if (_warningCount++ > 0) return;
+    _firstWarning = what + " property \"" + name + "\" is not a valid " + type + " (\"" + text + "\"), kept as text";
 }
 
 } // namespace stage

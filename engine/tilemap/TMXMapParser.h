@@ -36,12 +36,14 @@ private:
     // Last steps of a successful read: tile lookups ordered, warnings logged.
     void finishMap();
     bool parseMapNode(const pugi::xml_node& mapNode);
-    bool parseChildren(const pugi::xml_node& parent);
+    // `depth` counts the group layers around `parent`.
+    bool parseChildren(const pugi::xml_node& parent, int depth);
     bool parseTileset(const pugi::xml_node& node);
     bool parseTilesetBody(const pugi::xml_node& node, uint32_t firstGid, const std::string& source);
     bool parseLayer(const pugi::xml_node& node);
     bool parseObjectGroup(const pugi::xml_node& node);
-    bool readProperties(const pugi::xml_node& owner, ValueMap& out, const std::string& what);
+    // `depth` counts the class properties around `owner`'s list.
+    bool readProperties(const pugi::xml_node& owner, ValueMap& out, const std::string& what, int depth);
     // Keeps a tile's properties in the map's compact form, built into values
     // when first asked for.
     bool readTileProperties(const pugi::xml_node& tile, uint32_t gid, const std::string& what);
@@ -55,7 +57,14 @@ private:
     float _scale = 1.f;
     std::vector<std::string_view> _pieces;
     std::size_t _nextPiece = 0;
-    std::vector<std::string> _warnings;
+    // The map's grid, which every layer must match.
+    int _columns = 0;
+    int _rows = 0;
+    // Cells of the layers read so far.
+    std::size_t _layerCells = 0;
+    // Property warnings are reported in one line: the first and a count.
+    std::string _firstWarning;
+    std::size_t _warningCount = 0;
 };
 
 } // namespace stage

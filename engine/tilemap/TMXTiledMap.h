@@ -6,7 +6,12 @@
 // A file that cannot be trusted (malformed XML, layer data that is short, long
 // or badly encoded, another orientation, an infinite map, a tileset that is
 // missing) is refused whole: create() logs the file and the reason and gives
-// null.
+// null. So is one that asks for more than any level needs: a grid past a
+// million cells, a layer not the size of the map, a tileset declaring more
+// tiles than its image holds, group layers or class properties nested past a
+// few dozen levels, an object placed at a coordinate that is not a number, a
+// file that is not a regular file of at most 64 MB. Property values that do
+// not read as their type are kept as text and reported in one line.
 #include <cstdint>
 #include <string>
 #include <unordered_map>

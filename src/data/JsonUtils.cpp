@@ -8,6 +8,7 @@
 #include "data/ShopItem.h"
 #include "data/ShopItemPrice.h"
 #include "engine/core/Log.h"
+#include "game/JsonNumberCheck.h"
 #include "game/JsonUtil.h"
 #include "game/LevelScore.h"
 #include "platform/JniBridge.h"
@@ -18,6 +19,15 @@ namespace {
 
 // The first level is always playable.
 const int kFirstLevelId = 1;
+// What the catalogs may hold: ids stay in the range the game keys levels and
+// worlds by, places and sizes within a world map far larger than any drawn,
+// amounts and prices short of the overflows of adding them up.
+const int kMaxWorldId = 1000;
+const int kMaxLevelId = 999;
+const int kMaxMapPoint = 1000000;
+const int kMaxDecorationSide = 10000;
+const int kMaxQuantity = 1000000;
+const double kMaxPrice = 1e9;
 
 bool readCatalogArray(const char* path, const char* key, rapidjson::Document& document,
                       const rapidjson::Value*& array)
@@ -32,18 +42,19 @@ bool readCatalogArray(const char* path, const char* key, rapidjson::Document& do
     return true;
 }
 
-Vector<DecorationInfo*> readDecorations(const rapidjson::Value& world)
+Vector<DecorationInfo*> readDecorations(const rapidjson::Value& world, JsonNumberCheck& numbers)
 {
     Vector<DecorationInfo*> decorations;
     const rapidjson::Value* list = JsonUtil::getArray(world, "decorations");
     if (!list) return decorations;
     for (const rapidjson::Value& item : list->GetArray()) {
         if (!item.IsObject()) continue;
-        float side = static_cast<float>(JsonUtil::getInt(item, "debug_width", 0));
+        float side = static_cast<float>(numbers.getInt(item, "debug_width", 0, kMaxDecorationSide, 0));
         bool hasAnim = !JsonUtil::hasNumber(item, "anim") || JsonUtil::getInt(item, "anim", 0) != 0;
         decorations.pushBack(DecorationInfo::create(
             JsonUtil::getString(item, "src", ""),
-            Vec2(static_cast<float>(JsonUtil::getInt(item, "x", 0)), static_cast<float>(JsonUtil::getInt(item, "y", 0))),
+            Vec2(static_cast<float>(numbers.getInt(item, "x", -kMaxMapPoint, kMaxMapPoint, 0)),
+                 static_cast<float>(numbers.getInt(item, "y", -kMaxMapPoint, kMaxMapPoint, 0))),
             hasAnim, JsonUtil::getString(item, "anim_name", ""), Size(side, side)));
     }
     return decorations;
@@ -88,12 +99,15 @@ bool JsonUtils::initLevelWorldData()
     const rapidjson::Value* worlds = nullptr;
     if (!readCatalogArray(MAP_LEVEL_FILE, "worlds", document, worlds)) return false;
 
+    JsonNumberCheck numbers(MAP_LEVEL_FILE);
     for (const rapidjson::Value& worldJson : worlds->GetArray()) {
         if (!JsonUtil::hasNumber(worldJson, "id")) {
             STAGE_LOG_WARN("JsonUtils: a world of %s has no id; skipped", MAP_LEVEL_FILE);
             continue;
         }
-        const int worldId = JsonUtil::getInt(worldJson, "id", 0);
+        // A world or level whose id is out of range is left out.
+        const int worldId = numbers.getInt(worldJson, "id", 1, kMaxWorldId, 0);
+        if (worldId == 0) continue;
         STAGE_LOG("worldJson[id]: %d", worldId);
         WorldInfo::create(worldId);
 
@@ -101,15 +115,18 @@ bool JsonUtils::initLevelWorldData()
         if (!levels) continue;
         for (const rapidjson::Value& levelJson : levels->GetArray()) {
             if (!JsonUtil::hasNumber(levelJson, "id")) continue;
-            LevelInfo* level = LevelInfo::create(JsonUtil::getInt(levelJson, "id", 0));
+            const int levelId = numbers.getInt(levelJson, "id", 1, kMaxLevelId, 0);
+            if (levelId == 0) continue;
+            LevelInfo* level = LevelInfo::create(levelId);
             if (!level) continue;
             level->setWorldId(worldId);
-            level->setLevelPosX(JsonUtil::getInt(levelJson, "x", 0));
-            level->setLevelPosY(JsonUtil::getInt(levelJson, "y", 0));
+            level->setLevelPosX(numbers.getInt(levelJson, "x", -kMaxMapPoint, kMaxMapPoint, 0));
+            level->setLevelPosY(numbers.getInt(levelJson, "y", -kMaxMapPoint, kMaxMapPoint, 0));
             if (level->getLevelId() == kFirstLevelId) level->setUnlocked(true);
             level->createOrUpdateLevelInfo();
         }
     }
+    numbers.report();
     STAGE_LOG("initLevelWorldData: end");
     return true;
 }
@@ -123,19 +140,22 @@ bool JsonUtils::updateWorlds(Vector<WorldInfo*>& list)
     const rapidjson::Value* worlds = nullptr;
     bool catalogRead = readCatalogArray(MAP_LEVEL_FILE, "worlds", document, worlds);
     if (catalogRead) {
+        JsonNumberCheck numbers(MAP_LEVEL_FILE);
         const size_t pairs = std::min<size_t>(list.size(), worlds->Size());
         for (size_t i = 0; i < pairs; ++i) {
             const rapidjson::Value& worldJson = (*worlds)[static_cast<rapidjson::SizeType>(i)];
             WorldInfo* world = list.at(i);
-            world->setWidthContent(JsonUtil::getInt(worldJson, "width_content", world->getWidthContent()));
+            world->setWidthContent(
+                numbers.getInt(worldJson, "width_content", 0, kMaxMapPoint, world->getWidthContent()));
             world->setWorldIcon(JsonUtil::getString(worldJson, "world_icon", ""));
             world->setLevelIcon(JsonUtil::getString(worldJson, "level_icon", ""));
             Vector<LevelInfo*> levels;
             LevelInfo::getLevelByWorldId(world->getWorldId(), levels);
             world->setLevels(levels);
-            world->setDecorations(readDecorations(worldJson));
+            world->setDecorations(readDecorations(worldJson, numbers));
             STAGE_LOG("decors count: %d", static_cast<int>(world->getDecorations().size()));
         }
+        numbers.report();
     }
     STAGE_LOG("worlds count: %d", static_cast<int>(list.size()));
     return catalogRead;
@@ -150,6 +170,7 @@ bool JsonUtils::parseCategories(Vector<ShopCategory*>& list)
     list.clear();
     if (!catalogRead) return false;
 
+    JsonNumberCheck numbers(SHOP_FILE);
     for (const rapidjson::Value& categoryJson : categories->GetArray()) {
         if (!JsonUtil::hasString(categoryJson, "tag")) {
             STAGE_LOG_WARN("JsonUtils: a category of %s has no tag; skipped", SHOP_FILE);
@@ -172,15 +193,17 @@ bool JsonUtils::parseCategories(Vector<ShopCategory*>& list)
                     JsonUtil::getString(itemJson, "iap_id_ios", ""),
                     JsonUtil::getString(itemJson, "iap_id_android", ""),
                     JsonUtil::getString(itemJson, "iap_id_winphone", ""), categoryTag,
-                    JsonUtil::getInt(itemJson, "quantity", 1), JsonUtil::getFloat(itemJson, "coin_price", 0.0f),
-                    JsonUtil::getFloat(itemJson, "gem_price", 0.0f),
-                    JsonUtil::getFloat(itemJson, "money_price", 0.0f),
+                    numbers.getInt(itemJson, "quantity", 0, kMaxQuantity, 1),
+                    numbers.getFloat(itemJson, "coin_price", 0.0, kMaxPrice, 0.0f),
+                    numbers.getFloat(itemJson, "gem_price", 0.0, kMaxPrice, 0.0f),
+                    numbers.getFloat(itemJson, "money_price", 0.0, kMaxPrice, 0.0f),
                     JsonUtil::getString(itemJson, "description", "")));
                 category->addShopItem(ShopItem::create(itemTag));
             }
         }
         list.pushBack(category);
     }
+    numbers.report();
     STAGE_LOG("parseCategories: end");
     return true;
 }

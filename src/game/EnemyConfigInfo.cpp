@@ -20,6 +20,18 @@ const int kNoRecordIcecreamDrop = 2;
 const int kNoRecordGemDrop = 2;
 const float kNoRecordGemDropRate = 2.0f;
 
+// What a record may hold: far beyond any tuning, short of the overflows and
+// the endless drops an absurd number would cause.
+const double kMaxSpeed = 100.0;           // points per frame
+const int kMaxDamage = 1000;              // hearts per hit
+const double kMaxGapSeconds = 3600.0;     // between two attacks
+const int kMaxFreeze = 3600;              // seconds, or taps
+const int kMaxAttackRange = 1000;         // columns
+const double kMaxAcceleration = 100.0;    // speed factor
+const int kMaxHp = 1000000;
+const int kMaxDrop = 1000;                // pickups from one enemy
+const double kMaxGemDropRate = 1000000.0;
+
 EnemyConfigInfo* s_enemyConfig = nullptr;
 
 } // namespace
@@ -32,18 +44,18 @@ EnemyConfigInfo::EnemyParam* EnemyConfigInfo::EnemyConfigInfoParser::parse(const
 
     auto* param = new EnemyParam();
     param->type = type;
-    param->speed = JsonUtil::getFloat(value, "speed", param->speed);
-    param->damage = JsonUtil::getInt(value, "damage", param->damage);
-    param->gap = JsonUtil::getFloat(value, "gap", param->gap);
-    param->freeze = JsonUtil::getInt(value, "freeze", param->freeze);
-    param->attackRange = JsonUtil::getInt(value, "attack_range", param->attackRange);
-    param->maxAcceleration = JsonUtil::getFloat(value, "max_acceleration", param->maxAcceleration);
-    param->minAcceleration = JsonUtil::getFloat(value, "min_acceleration", param->minAcceleration);
-    param->hp = JsonUtil::getInt(value, "hp", param->hp);
-    param->coinDrop = JsonUtil::getInt(value, "coin_drop", param->coinDrop);
-    param->icecreamDrop = JsonUtil::getInt(value, "icecream_drop", param->icecreamDrop);
-    param->gemDrop = JsonUtil::getInt(value, "gem_drop", param->gemDrop);
-    param->gemDropRate = JsonUtil::getFloat(value, "gem_drop_rate", param->gemDropRate);
+    param->speed = numbers.getFloat(value, "speed", 0.0, kMaxSpeed, param->speed);
+    param->damage = numbers.getInt(value, "damage", 0, kMaxDamage, param->damage);
+    param->gap = numbers.getFloat(value, "gap", 0.0, kMaxGapSeconds, param->gap);
+    param->freeze = numbers.getInt(value, "freeze", 0, kMaxFreeze, param->freeze);
+    param->attackRange = numbers.getInt(value, "attack_range", 0, kMaxAttackRange, param->attackRange);
+    param->maxAcceleration = numbers.getFloat(value, "max_acceleration", 0.0, kMaxAcceleration, param->maxAcceleration);
+    param->minAcceleration = numbers.getFloat(value, "min_acceleration", 0.0, kMaxAcceleration, param->minAcceleration);
+    param->hp = numbers.getInt(value, "hp", 1, kMaxHp, param->hp);
+    param->coinDrop = numbers.getInt(value, "coin_drop", 0, kMaxDrop, param->coinDrop);
+    param->icecreamDrop = numbers.getInt(value, "icecream_drop", 0, kMaxDrop, param->icecreamDrop);
+    param->gemDrop = numbers.getInt(value, "gem_drop", 0, kMaxDrop, param->gemDrop);
+    param->gemDropRate = numbers.getFloat(value, "gem_drop_rate", 0.0, kMaxGemDropRate, param->gemDropRate);
     return param;
 }
 

@@ -3,8 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include <rapidjson/error/en.h>
-
+#include "engine/core/JsonParser.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -23,11 +22,9 @@ bool JsonUtil::readDocument(const std::string& path, rapidjson::Document& docume
 
 bool JsonUtil::parseText(const std::string& text, rapidjson::Document& document, const char* what)
 {
-    document.Parse(text.c_str(), text.size());
-    if (document.HasParseError()) {
-        STAGE_LOG_ERROR("JsonUtil: %s is not valid JSON (%s at offset %zu)", what,
-                        rapidjson::GetParseError_En(document.GetParseError()), document.GetErrorOffset());
-        document.SetNull();
+    std::string error;
+    if (!JsonParser::parse(text, document, error)) {
+        STAGE_LOG_ERROR("JsonUtil: %s is not valid JSON (%s)", what, error.c_str());
         return false;
     }
     return true;

@@ -21,7 +21,8 @@ public:
 
     // One record per element of the file's top-level array, in file order,
     // skipping the elements the parser refuses. A missing or malformed file,
-    // or one that is not an array, gives an empty list (and a log line).
+    // or one that is not an array, gives an empty list (and a log line); the
+    // numbers the parser refused through its `numbers` are logged in one line.
     template <class Record>
     static std::vector<std::unique_ptr<Record>> read(const std::string& path, IJsonParser<Record>& parser)
     {
@@ -32,9 +33,11 @@ public:
             logNotAnArray(path);
             return records;
         }
+        parser.numbers.reset(path);
         for (const rapidjson::Value& element : document.GetArray()) {
             if (Record* record = parser.parse(element)) records.emplace_back(record);
         }
+        parser.numbers.report();
         return records;
     }
 

@@ -5,6 +5,10 @@
 namespace {
 
 const char* const kPlayerConfigFile = "sync_assets/json/player.json";
+// The most of anything a new player may start with: enough for any offer,
+// short of the overflows that adding a pickup to a huge stock would cause.
+const int kMaxStartAmount = 1000000;
+
 PlayerConfigInfo* s_playerConfig = nullptr;
 
 } // namespace
@@ -13,14 +17,14 @@ PlayerConfigInfo::PlayerParam* PlayerConfigInfo::PlayerConfigInfoParse::parse(co
 {
     if (!value.IsObject()) return nullptr;
     auto* param = new PlayerParam();
-    param->life = JsonUtil::getInt(value, "life", 0);
-    param->kem = JsonUtil::getInt(value, "kem", 0);
-    param->gem = JsonUtil::getInt(value, "gem", 0);
-    param->coin = JsonUtil::getInt(value, "coin", 0);
-    param->heath = JsonUtil::getInt(value, "heath", 0);
-    param->magnet = JsonUtil::getInt(value, "magnet", 0);
-    param->x2Score = JsonUtil::getInt(value, "x2score", 0);
-    param->freeGemWatchVideo = JsonUtil::getInt(value, "freegem_watchvideo", 0);
+    param->life = numbers.getInt(value, "life", 0, kMaxStartAmount, 0);
+    param->kem = numbers.getInt(value, "kem", 0, kMaxStartAmount, 0);
+    param->gem = numbers.getInt(value, "gem", 0, kMaxStartAmount, 0);
+    param->coin = numbers.getInt(value, "coin", 0, kMaxStartAmount, 0);
+    param->heath = numbers.getInt(value, "heath", 0, kMaxStartAmount, 0);
+    param->magnet = numbers.getInt(value, "magnet", 0, kMaxStartAmount, 0);
+    param->x2Score = numbers.getInt(value, "x2score", 0, kMaxStartAmount, 0);
+    param->freeGemWatchVideo = numbers.getInt(value, "freegem_watchvideo", 0, kMaxStartAmount, 0);
     return param;
 }
 

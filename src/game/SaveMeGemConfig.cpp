@@ -5,6 +5,11 @@
 namespace {
 
 const char* const kSaveMeConfigFile = "sync_assets/saveme.json";
+// What an offer may hold: the how-many-th save of a level it prices, and its
+// price in gems.
+const int kMaxTimes = 1000;
+const int kMaxGems = 1000000;
+
 SaveMeGemConfig* s_saveMeConfig = nullptr;
 
 } // namespace
@@ -12,9 +17,11 @@ SaveMeGemConfig* s_saveMeConfig = nullptr;
 SaveMeGemConfig::SaveMeOffer* SaveMeGemConfig::SaveMeGemConfigParser::parse(const rapidjson::Value& value)
 {
     if (!JsonUtil::hasNumber(value, "times")) return nullptr;
+    const int times = numbers.getInt(value, "times", 1, kMaxTimes, 0);
+    if (times == 0) return nullptr;
     auto* offer = new SaveMeOffer();
-    offer->times = JsonUtil::getInt(value, "times", 0);
-    offer->gems = JsonUtil::getInt(value, "gems", 0);
+    offer->times = times;
+    offer->gems = numbers.getInt(value, "gems", 0, kMaxGems, 0);
     return offer;
 }
 

@@ -7,6 +7,12 @@ namespace {
 const char* const kWorldConfigFile = "sync_assets/world.json";
 // Seconds on the clock of a level that world.json does not list.
 const int kDefaultTimeLimitSeconds = 300;
+// What a record may hold. World and level make the record's key, where a
+// level must stay under 1000; a clock runs at most a day.
+const int kMaxWorld = 1000;
+const int kMaxLevel = 999;
+const int kMaxTimeLimitSeconds = 24 * 60 * 60;
+const int kMaxStarScore = 1000000000;
 
 WorldConfigInfo* s_worldConfig = nullptr;
 
@@ -18,12 +24,17 @@ WorldConfigInfo::WorldParam* WorldConfigInfo::WorldConfigInfoParser::parse(const
         !JsonUtil::hasNumber(value, "time")) {
         return nullptr;
     }
+    // A record whose key is out of range is dropped: its level keeps the
+    // defaults of an unlisted one.
+    const int world = numbers.getInt(value, "world", 1, kMaxWorld, 0);
+    const int level = numbers.getInt(value, "level", 1, kMaxLevel, 0);
+    if (world == 0 || level == 0) return nullptr;
     auto* param = new WorldParam();
-    param->world = JsonUtil::getInt(value, "world", 0);
-    param->level = JsonUtil::getInt(value, "level", 0);
-    param->time = JsonUtil::getInt(value, "time", 0);
-    param->oneStar = JsonUtil::getInt(value, "onestar", 0);
-    param->twoStar = JsonUtil::getInt(value, "twostar", 0);
+    param->world = world;
+    param->level = level;
+    param->time = numbers.getInt(value, "time", 1, kMaxTimeLimitSeconds, kDefaultTimeLimitSeconds);
+    param->oneStar = numbers.getInt(value, "onestar", 0, kMaxStarScore, 0);
+    param->twoStar = numbers.getInt(value, "twostar", 0, kMaxStarScore, 0);
     return param;
 }
 
@@ -53,6 +64,9 @@ void WorldConfigInfo::load()
 
 const WorldConfigInfo::WorldParam* WorldConfigInfo::getWorldParam(int world, int level) const
 {
+    // The numbers may come from a stored record: outside the key's range no
+    // level is listed, and the key is never computed.
+    if (world < 1 || world > kMaxWorld || level < 1 || level > kMaxLevel) return nullptr;
     auto it = _params.find(getKey(world, level));
     return it == _params.end() ? nullptr : &it->second;
 }

@@ -25,6 +25,8 @@ public:
     // Forgets the loaded file; the next getInstance() reads it again.
     static void destroyInstance();
 
+    // Unique for worlds 1 to 1000 and levels 1 to 999, the range a record
+    // may hold.
     static int getKey(int world, int level) { return world * 1000 + level; }
 
     // Seconds, or 300 for a level the file does not list.

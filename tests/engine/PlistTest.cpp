@@ -145,3 +145,37 @@ TEST(PlistBase64, RoundTripsEveryPaddingLength)
 }
 
 } // namespace
+
+namespace {
+
+// Sprite sheets and particle files are property lists: one nested past any
+// real file is refused in one line, however deep it goes.
+TEST_F(PlistTest, NestingBeyondAnyRealFileIsRefusedInOneLine)
+{
+    const struct {
+        const char* what;
+        const char* open;
+        const char* close;
+    } kinds[] = {
+        {"dicts", "<dict><key>k</key>", "</dict>"},
+        {"arrays", "<array>", "</array>"},
+    };
+    for (const auto& kind : kinds) {
+        for (std::size_t depth : {std::size_t(300), std::size_t(1000000)}) {
+            std::string text = "<plist><dict><key>top</key>";
+            text.reserve(depth * 24);
+            for (std::size_t i = 0; i < depth; ++i) text += kind.open;
+            text += "<true/>";
+            for (std::size_t i = 0; i < depth; ++i) text += kind.close;
+            text += "</dict></plist>";
+            logLines.clear();
+            ValueMap out;
+            EXPECT_FALSE(PlistParser::readValueMap(text, "deep.plist", out)) << kind.what << " " << depth;
+            ASSERT_EQ(logLines.size(), 1u) << kind.what << " " << depth;
+            EXPECT_NE(logLines[0].find("deep.plist"), std::string::npos) << logLines[0];
+            EXPECT_NE(logLines[0].find("nesting deeper"), std::string::npos) << logLines[0];
+        }
+    }
+}
+
+} // namespace
