@@ -65,8 +65,11 @@ for target in "${TARGETS[@]}"; do
   corpus="$BUILD/corpus/$target"
   findings="$BUILD/findings"
   log="$BUILD/logs/$target.log"
+  dict="$BUILD/dicts/$target.dict"
   rm -rf "$seeds"
-  mkdir -p "$seeds" "$corpus" "$findings" "$(dirname "$log")"
+  mkdir -p "$seeds" "$corpus" "$findings" "$(dirname "$log")" "$(dirname "$dict")"
+  # Tokens of the format and edge numbers, for the mutations to splice in.
+  cat "$ROOT/fuzz/dicts/numbers.dict" "$ROOT/fuzz/dicts/$target.dict" >"$dict"
   count=0
   while IFS= read -r file; do
     cp "$file" "$seeds/$(printf '%s' "${file#"$ROOT"/}" | tr '/' '_')"
@@ -74,7 +77,7 @@ for target in "${TARGETS[@]}"; do
   done < <(seed_files "$target" 2>/dev/null | sort)
   echo "fuzz: $target for ${SECONDS_EACH} s from $count seeds"
   if "$BUILD/fuzz/$target" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
-       -malloc_limit_mb=2048 -seed="$SEED" -print_final_stats=1 \
+       -malloc_limit_mb=2048 -seed="$SEED" -dict="$dict" -print_final_stats=1 \
        -artifact_prefix="$findings/$target-" "$corpus" "$seeds" >"$log" 2>&1; then
     grep -E '^stat::number_of_executed_units' "$log" | sed "s/^/fuzz: $target /" || true
   else

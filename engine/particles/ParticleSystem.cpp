@@ -226,9 +226,17 @@ bool ParticleSystem::initWithFile(const std::string& plistFile)
 bool ParticleSystem::initWithDictionary(const ValueMap& dict, const std::string& directory,
                                         const std::string& nameForLog)
 {
+    // No effect needs a bigger pool; a file asking for one is broken, and its
+    // pool would be reserved up front.
+    constexpr int kMaxParticlesFromFile = 100000;
     int maxParticles = intFor(dict, "maxParticles");
     if (maxParticles <= 0) {
         STAGE_LOG_ERROR("ParticleSystem: %s: maxParticles is missing or not positive", nameForLog.c_str());
+        return false;
+    }
+    if (maxParticles > kMaxParticlesFromFile) {
+        STAGE_LOG_ERROR("ParticleSystem: %s: maxParticles %d is more than %d", nameForLog.c_str(), maxParticles,
+                        kMaxParticlesFromFile);
         return false;
     }
     if (!initWithTotalParticles(maxParticles)) return false;

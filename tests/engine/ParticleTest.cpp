@@ -278,6 +278,9 @@ TEST_F(ParticleTest, BadListsGiveNullAndNameTheSource)
     };
     ValueMap zero = minimalList();
     zero["maxParticles"] = Value(0);
+    // A pool no effect needs would reserve gigabytes.
+    ValueMap huge = minimalList();
+    huge["maxParticles"] = Value(2147483647);
     ValueMap noTexture = minimalList();
     noTexture["textureFileName"] = Value("absent.png");
     ValueMap badData = noTexture;
@@ -287,6 +290,7 @@ TEST_F(ParticleTest, BadListsGiveNullAndNameTheSource)
     const BadCase cases[] = {{"particles/none.plist", {}},
                              {"particles/broken.plist", {}},
                              {"inline-zero", zero},
+                             {"inline-huge", huge},
                              {"inline-no-texture", noTexture},
                              {"inline-bad-data", badData},
                              {"inline-not-a-picture", notPng}};
