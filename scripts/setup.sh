@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, and only those that are
 # missing, without questions. Safe to run again and again.
+# `setup.sh fuzz` adds clang and its libFuzzer runtime for scripts/fuzz.sh.
 set -euo pipefail
 
 PACKAGES=(
@@ -20,6 +21,10 @@ PACKAGES=(
   # free fonts behind the TrueType names
   fonts-dejavu-core fonts-liberation
 )
+if [ "${1:-}" = fuzz ]; then
+  # clang with the sanitizer and libFuzzer runtimes of the same version
+  PACKAGES+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for package in "${PACKAGES[@]}"; do

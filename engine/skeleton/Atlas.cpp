@@ -1,5 +1,7 @@
 #include "engine/skeleton/Atlas.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/Log.h"
@@ -32,12 +34,17 @@ std::vector<std::string> splitValues(const std::string& text)
     return values;
 }
 
+// No page is this many pixels across; a coordinate, size or offset beyond it
+// is a broken file, and keeping inside it keeps the region sums in range.
+constexpr long kMaxPixels = 1L << 20;
+
 bool parseInt(const std::string& text, int& out)
 {
     if (text.empty()) return false;
     char* end = nullptr;
+    errno = 0;
     long value = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0') return false;
+    if (*end != '\0' || errno == ERANGE || value < -kMaxPixels || value > kMaxPixels) return false;
     out = static_cast<int>(value);
     return true;
 }
@@ -47,7 +54,7 @@ bool parseFloat(const std::string& text, float& out)
     if (text.empty()) return false;
     char* end = nullptr;
     float value = std::strtof(text.c_str(), &end);
-    if (*end != '\0') return false;
+    if (*end != '\0' || !std::isfinite(value) || std::fabs(value) > static_cast<float>(kMaxPixels)) return false;
     out = value;
     return true;
 }

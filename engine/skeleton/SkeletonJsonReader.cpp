@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include <rapidjson/document.h>
 
@@ -35,14 +36,53 @@ struct ReadState {
     std::vector<std::unique_ptr<SkeletonClip>> animations;
     // Warned about once per file.
     bool sawBezier = false;
+    bool sawNumberOutOfRange = false;
     std::set<std::string> skippedKinds;
 };
 
-float numberOr(const JsonValue& object, const char* key, float fallback)
+// No real skeleton has a length, position, angle or scale this large; a
+// bigger number (or one past a float's range) gives its default instead, so
+// the arithmetic on it stays finite.
+constexpr double kMaxMagnitude = 1e6;
+// Key times are seconds within an hour.
+constexpr double kMaxKeyTime = 3600.0;
+// A clip whose last key comes sooner than this is a still pose: counting
+// its passes would run past any integer.
+constexpr float kMinDuration = 1e-3f;
+
+bool inRange(double value, double low, double high)
+{
+    return std::isfinite(value) && value >= low && value <= high;
+}
+
+float numberOr(ReadState& state, const JsonValue& object, const char* key, float fallback)
 {
     auto it = object.FindMember(key);
     if (it == object.MemberEnd() || !it->value.IsNumber()) return fallback;
-    return it->value.GetFloat();
+    double value = it->value.GetDouble();
+    if (!inRange(value, -kMaxMagnitude, kMaxMagnitude)) {
+        state.sawNumberOutOfRange = true;
+        return fallback;
+    }
+    return static_cast<float>(value);
+}
+
+// A key's "time": seconds from 0 up to an hour, else 0.
+float keyTimeOf(ReadState& state, const JsonValue& value)
+{
+    double time = value.GetDouble();
+    if (!inRange(time, 0.0, kMaxKeyTime)) {
+        state.sawNumberOutOfRange = true;
+        return 0.f;
+    }
+    return static_cast<float>(time);
+}
+
+float keyTime(ReadState& state, const JsonValue& key)
+{
+    auto it = key.FindMember("time");
+    if (it == key.MemberEnd() || !it->value.IsNumber()) return 0.f;
+    return keyTimeOf(state, it->value);
 }
 
 const char* stringOr(const JsonValue& object, const char* key, const char* fallback)
@@ -137,12 +177,12 @@ bool readBones(ReadState& state, const JsonValue& root)
             }
             bone.parent = it->second;
         }
-        bone.length = numberOr(entry, "length", 0.f) * state.scale;
-        bone.x = numberOr(entry, "x", 0.f) * state.scale;
-        bone.y = numberOr(entry, "y", 0.f) * state.scale;
-        bone.rotation = numberOr(entry, "rotation", 0.f);
-        bone.scaleX = numberOr(entry, "scaleX", 1.f);
-        bone.scaleY = numberOr(entry, "scaleY", 1.f);
+        bone.length = numberOr(state, entry, "length", 0.f) * state.scale;
+        bone.x = numberOr(state, entry, "x", 0.f) * state.scale;
+        bone.y = numberOr(state, entry, "y", 0.f) * state.scale;
+        bone.rotation = numberOr(state, entry, "rotation", 0.f);
+        bone.scaleX = numberOr(state, entry, "scaleX", 1.f);
+        bone.scaleY = numberOr(state, entry, "scaleY", 1.f);
         if (!state.boneIndex.emplace(bone.name, static_cast<int>(state.bones.size())).second) {
             STAGE_LOG_ERROR("skeleton \"%s\": bone \"%s\" is defined twice", state.file, bone.name.c_str());
             return false;
@@ -192,15 +232,16 @@ bool readSlots(ReadState& state, const JsonValue& root)
 
 // Places the (possibly trimmed) region inside the attachment's box and
 // turns the box into bone space.
-void layOutRegion(RegionAttachment& attachment, const AtlasRegion& region, const JsonValue& entry, float scale)
+void layOutRegion(ReadState& state, RegionAttachment& attachment, const AtlasRegion& region, const JsonValue& entry)
 {
-    float width = numberOr(entry, "width", static_cast<float>(region.originalWidth)) * scale;
-    float height = numberOr(entry, "height", static_cast<float>(region.originalHeight)) * scale;
-    float scaleX = numberOr(entry, "scaleX", 1.f);
-    float scaleY = numberOr(entry, "scaleY", 1.f);
-    float x = numberOr(entry, "x", 0.f) * scale;
-    float y = numberOr(entry, "y", 0.f) * scale;
-    float rotation = numberOr(entry, "rotation", 0.f) * kRadiansPerDegree;
+    float scale = state.scale;
+    float width = numberOr(state, entry, "width", static_cast<float>(region.originalWidth)) * scale;
+    float height = numberOr(state, entry, "height", static_cast<float>(region.originalHeight)) * scale;
+    float scaleX = numberOr(state, entry, "scaleX", 1.f);
+    float scaleY = numberOr(state, entry, "scaleY", 1.f);
+    float x = numberOr(state, entry, "x", 0.f) * scale;
+    float y = numberOr(state, entry, "y", 0.f) * scale;
+    float rotation = numberOr(state, entry, "rotation", 0.f) * kRadiansPerDegree;
 
     float originalWidth = static_cast<float>(std::max(region.originalWidth, 1));
     float originalHeight = static_cast<float>(std::max(region.originalHeight, 1));
@@ -272,7 +313,7 @@ bool readSkinAttachments(ReadState& state, SkeletonSkin& skin, const JsonValue& 
             attachment->texture = page.texture;
             attachment->premultipliedAlpha = page.premultipliedAlpha;
             readColorMember(state, entry, key.c_str(), attachment->color);
-            layOutRegion(*attachment, *region, entry, state.scale);
+            layOutRegion(state, *attachment, *region, entry);
 
             std::size_t nameIndex = static_cast<std::size_t>(internAttachmentName(slot, key));
             auto& bySlot = skin.attachments[static_cast<std::size_t>(slotIndex)];
@@ -329,21 +370,30 @@ bool readSkins(ReadState& state, const JsonValue& root)
 }
 
 // The latest "time" anywhere inside an animation, whatever the timeline.
-float latestKeyTime(const JsonValue& value)
+// Walked with a list of its own rather than by recursion, so no nesting the
+// JSON reader accepts can run it out of stack.
+float latestKeyTime(ReadState& state, const JsonValue& animation)
 {
     float latest = 0.f;
-    if (value.IsObject()) {
-        for (const auto& entry : value.GetObject()) {
-            if (std::strcmp(entry.name.GetString(), "time") == 0 && entry.value.IsNumber()) {
-                latest = std::max(latest, entry.value.GetFloat());
-            } else if (entry.value.IsObject() || entry.value.IsArray()) {
-                latest = std::max(latest, latestKeyTime(entry.value));
+    std::vector<const JsonValue*> pending{&animation};
+    while (!pending.empty()) {
+        const JsonValue* value = pending.back();
+        pending.pop_back();
+        if (value->IsObject()) {
+            for (const auto& entry : value->GetObject()) {
+                if (std::strcmp(entry.name.GetString(), "time") == 0 && entry.value.IsNumber()) {
+                    latest = std::max(latest, keyTimeOf(state, entry.value));
+                } else if (entry.value.IsObject() || entry.value.IsArray()) {
+                    pending.push_back(&entry.value);
+                }
+            }
+        } else if (value->IsArray()) {
+            for (const JsonValue& item : value->GetArray()) {
+                if (item.IsObject() || item.IsArray()) pending.push_back(&item);
             }
         }
-    } else if (value.IsArray()) {
-        for (const JsonValue& item : value.GetArray()) latest = std::max(latest, latestKeyTime(item));
     }
-    return latest;
+    return latest < kMinDuration ? 0.f : latest;
 }
 
 template <class Key>
@@ -374,16 +424,16 @@ void readBoneTimelines(ReadState& state, SkeletonClip& clip, const JsonValue& bo
             }
             for (const JsonValue& key : timelineEntry.value.GetArray()) {
                 if (!key.IsObject()) continue;
-                float time = numberOr(key, "time", 0.f);
+                float time = keyTime(state, key);
                 KeyCurve curve = readCurve(state, key);
                 if (kind == "rotate") {
                     AngleKey angle;
                     angle.time = time;
                     angle.curve = curve;
                     if (const JsonValue* value = member(key, "angle"); value && value->IsNumber()) {
-                        angle.angle = value->GetFloat();
+                        angle.angle = numberOr(state, key, "angle", 0.f);
                     } else {
-                        angle.angle = numberOr(key, "value", 0.f);
+                        angle.angle = numberOr(state, key, "value", 0.f);
                         if (member(key, "value")) timeline.shortestTurn = false;
                     }
                     timeline.rotate.push_back(angle);
@@ -394,8 +444,8 @@ void readBoneTimelines(ReadState& state, SkeletonClip& clip, const JsonValue& bo
                     PairKey pair;
                     pair.time = time;
                     pair.curve = curve;
-                    pair.x = numberOr(key, "x", fallback) * factor;
-                    pair.y = numberOr(key, "y", fallback) * factor;
+                    pair.x = numberOr(state, key, "x", fallback) * factor;
+                    pair.y = numberOr(state, key, "y", fallback) * factor;
                     (isScale ? timeline.scale : timeline.translate).push_back(pair);
                 }
             }
@@ -429,7 +479,7 @@ void readSlotTimelines(ReadState& state, SkeletonClip& clip, const JsonValue& sl
                 for (const JsonValue& key : timelineEntry.value.GetArray()) {
                     if (!key.IsObject()) continue;
                     AttachmentKey attachment;
-                    attachment.time = numberOr(key, "time", 0.f);
+                    attachment.time = keyTime(state, key);
                     if (const char* name = stringOr(key, "name", nullptr)) {
                         attachment.attachment = internAttachmentName(slot, name);
                     }
@@ -439,7 +489,7 @@ void readSlotTimelines(ReadState& state, SkeletonClip& clip, const JsonValue& sl
                 for (const JsonValue& key : timelineEntry.value.GetArray()) {
                     if (!key.IsObject()) continue;
                     ColorKey color;
-                    color.time = numberOr(key, "time", 0.f);
+                    color.time = keyTime(state, key);
                     color.curve = readCurve(state, key);
                     readColorMember(state, key, slotName, color.color);
                     timeline.color.push_back(color);
@@ -470,7 +520,7 @@ bool readAnimations(ReadState& state, const JsonValue& root)
                            clip->name.c_str());
             continue;
         }
-        clip->duration = latestKeyTime(entry.value);
+        clip->duration = latestKeyTime(state, entry.value);
         if (const JsonValue* bones = member(entry.value, "bones"); bones && bones->IsObject()) {
             readBoneTimelines(state, *clip, *bones);
         }
@@ -512,9 +562,14 @@ bool SkeletonJsonReader::read(const std::string& json, SkeletonData& data)
     }
     // Files loaded again for every enemy would repeat these; once is enough.
     static std::set<std::string> warnedFiles;
-    if ((state.sawBezier || !state.skippedKinds.empty()) && warnedFiles.insert(_name).second) {
+    if ((state.sawBezier || state.sawNumberOutOfRange || !state.skippedKinds.empty()) &&
+        warnedFiles.insert(_name).second) {
         if (state.sawBezier) {
             STAGE_LOG_WARN("skeleton \"%s\": bezier curves are played as straight lines", state.file);
+        }
+        if (state.sawNumberOutOfRange) {
+            STAGE_LOG_WARN("skeleton \"%s\": numbers beyond %.0f and key times outside 0 to %.0f s are "
+                           "replaced by their defaults", state.file, kMaxMagnitude, kMaxKeyTime);
         }
         for (const std::string& kind : state.skippedKinds) {
             STAGE_LOG_WARN("skeleton \"%s\": \"%s\" is not supported and is skipped", state.file, kind.c_str());

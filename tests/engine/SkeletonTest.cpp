@@ -3,15 +3,18 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/skeleton/SkeletonClip.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonPose.h"
 #include "engine/skeleton/SkeletonTracks.h"
@@ -493,6 +496,107 @@ TEST_F(Skeleton, AtlasReadsBothRegionNotations)
         SCOPED_TRACE(text);
         EXPECT_EQ(Atlas::createWithText(text, kDir, "inline"), nullptr);
     }
+}
+
+// Atlases with numbers that no page could hold are refused with one line
+// rather than laid out with sums past an int's range.
+struct HostileAtlasCase {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const HostileAtlasCase& hostile, std::ostream* out)
+{
+    *out << hostile.name;
+}
+
+class HostileAtlas : public ::testing::TestWithParam<HostileAtlasCase> {
+protected:
+    void SetUp() override
+    {
+        Log::setSink([this](LogLevel, const std::string&, const std::string& line) { lines.push_back(line); });
+    }
+    void TearDown() override { Log::setSink(nullptr); }
+
+    std::vector<std::string> lines;
+};
+
+TEST_P(HostileAtlas, IsRefusedWithOneLine)
+{
+    EXPECT_EQ(Atlas::createWithText(GetParam().text, kDir, "hostile.atlas"), nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"hostile.atlas\" line"), std::string::npos) << lines[0];
+}
+
+#define POCKO_PAGE "two_bones.png\nsize: 8, 8\nr\n"
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, HostileAtlas,
+    ::testing::Values(HostileAtlasCase{"CornerAtIntMax", POCKO_PAGE "  xy: 2147483647, 0\n  size: 20, 20\n"},
+                      HostileAtlasCase{"CornerPastInt", POCKO_PAGE "  xy: 99999999999, 0\n  size: 4, 4\n"},
+                      HostileAtlasCase{"WidthAtIntMin", POCKO_PAGE "  bounds: 0, 0, -2147483648, 4\n"},
+                      HostileAtlasCase{"TurnPastInt", POCKO_PAGE "  rotate: 4294967386\n"},
+                      HostileAtlasCase{"OffsetPastFloat", POCKO_PAGE "  size: 4, 4\n  offset: 1e39, 0\n"},
+                      HostileAtlasCase{"OffsetNotANumber", POCKO_PAGE "  offset: nan, 0\n"},
+                      HostileAtlasCase{"PageWiderThanAnyTexture", "two_bones.png\nsize: 4294967304, 8\n"}),
+    [](const ::testing::TestParamInfo<HostileAtlasCase>& testCase) { return std::string(testCase.param.name); });
+#undef POCKO_PAGE
+
+TEST_F(Skeleton, NumbersPastAnyRealSkeletonGiveTheirDefaults)
+{
+    Atlas* atlas = Atlas::create(kAtlas);
+    ASSERT_NE(atlas, nullptr);
+    std::vector<std::string> lines;
+    Log::setSink([&lines](LogLevel, const std::string&, const std::string& line) { lines.push_back(line); });
+    SkeletonData* data = SkeletonData::createWithJson(
+        R"({"bones": [{"name": "root", "x": 1e39, "y": -1e300, "rotation": 1e7, "scaleX": 1e39, "length": 5}],
+            "animations": {
+              "blink": {"bones": {"root": {"rotate": [{"time": 1e-30, "angle": 90}]}}},
+              "late": {"bones": {"root": {"translate": [{"time": 0}, {"time": 1e30, "x": 1e39}, {"time": 2, "x": 3}]}}},
+              "back": {"bones": {"root": {"rotate": [{"time": -4, "angle": 1e39}, {"time": 0.5, "angle": 45}]}}}}})",
+        atlas, 1.f, "out-of-range.json");
+    Log::setSink(nullptr);
+    ASSERT_NE(data, nullptr);
+    const SkeletonBoneData& root = data->getBones()[0];
+    EXPECT_FLOAT_EQ(root.x, 0.f);
+    EXPECT_FLOAT_EQ(root.y, 0.f);
+    EXPECT_FLOAT_EQ(root.rotation, 0.f);
+    EXPECT_FLOAT_EQ(root.scaleX, 1.f);
+    EXPECT_FLOAT_EQ(root.length, 5.f);
+
+    // A clip over sooner than a millisecond is a still pose.
+    ASSERT_NE(data->findAnimation("blink"), nullptr);
+    EXPECT_FLOAT_EQ(data->findAnimation("blink")->duration, 0.f);
+    // Times past an hour count as 0; the duration is the last sound key.
+    const SkeletonClip* late = data->findAnimation("late");
+    ASSERT_NE(late, nullptr);
+    EXPECT_FLOAT_EQ(late->duration, 2.f);
+    ASSERT_EQ(late->bones.size(), 1u);
+    ASSERT_EQ(late->bones[0].translate.size(), 3u);
+    EXPECT_FLOAT_EQ(late->bones[0].translate[1].time, 0.f);
+    EXPECT_FLOAT_EQ(late->bones[0].translate[1].x, 0.f);
+    const SkeletonClip* back = data->findAnimation("back");
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(back->duration, 0.5f);
+    ASSERT_EQ(back->bones[0].rotate.size(), 2u);
+    EXPECT_FLOAT_EQ(back->bones[0].rotate[0].time, 0.f);
+    EXPECT_FLOAT_EQ(back->bones[0].rotate[0].angle, 0.f);
+
+    int warnings = 0;
+    for (const std::string& line : lines) warnings += line.find("replaced by their defaults") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+
+    // The still pose loops; its passes are counted without running past an int.
+    SkeletonAnimation* node = SkeletonAnimation::createWithData(data);
+    ASSERT_NE(node, nullptr);
+    node->retain();
+    TrackEntry* entry = node->setAnimation(0, "blink", true);
+    ASSERT_NE(entry, nullptr);
+    int completions = 0;
+    node->setCompleteListener([&completions](TrackEntry*, int) { ++completions; });
+    step(node, 30);
+    EXPECT_FLOAT_EQ(entry->getAnimationTime(), 0.f);
+    EXPECT_EQ(completions, 30);
+    node->release();
 }
 
 struct Sample {
