@@ -32,6 +32,9 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/ui/BMFontConfiguration.h"
+#include "engine/ui/TrueTypeFont.h"
 #include "game/SimpleMap.h"
 #include "platform/AppInit.h"
 
@@ -421,7 +424,11 @@ void Launcher::shutDown()
     // Scenes, textures and sounds go before the back end they were made for.
     stage::Director* director = stage::Director::getInstance();
     director->reset();
+    // The caches go too: sprite frames hold their sheets' textures.
+    stage::SpriteFrameCache::getInstance()->removeSpriteFrames();
     stage::TextureCache::getInstance()->removeAllTextures();
+    stage::BMFontConfiguration::purgeCachedData();
+    stage::TrueTypeFont::purgeCache();
     stage::AutoreleasePool::getInstance()->clear();
     stage::AudioEngine::end();
     stage::RunReport::clear();
