@@ -224,8 +224,9 @@ public:
     // immortality.
     void loseBlood(int hearts);
     // A kill the hero earns: the enemy is queued for its death, counted in
-    // the level score and its "+N" rises on the map.
-    void killEnemy(GameObject* enemy);
+    // the level score and its "+N" rises on the map. False (nothing done)
+    // when it is already queued in this contact pass.
+    bool killEnemy(GameObject* enemy);
     // A burn blast: hurts the hero and kills the enemies near it, then goes.
     void explodeBurn(GameObject* burn);
     // The hurt window given to the enemies a block releases, and the stomp

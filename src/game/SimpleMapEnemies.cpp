@@ -185,11 +185,15 @@ void SimpleMap::loseBlood(int hearts)
     if (score->getHeathPoint() > 0 && _player) _player->setImmotal();
 }
 
-void SimpleMap::killEnemy(GameObject* enemy)
+bool SimpleMap::killEnemy(GameObject* enemy)
 {
+    // Two pairs of one pass may both kill it (an ice cream and a stomp): it
+    // dies and counts once.
+    if (std::find(_removalQueue.begin(), _removalQueue.end(), enemy) != _removalQueue.end()) return false;
     queueRemoval(enemy);
     LevelScore::getInstance()->insertAnObject(enemy->getObjectType(), 1);
     runAnimBonusScore(enemy);
+    return true;
 }
 
 void SimpleMap::hitBoss(GameObject* object, float points, bool queue)
@@ -310,12 +314,7 @@ bool SimpleMap::resolveHeroEnemyContact(Player* hero, GameObject* object)
         if (isRegularEnemyType(type) || type == GAME_OBJECT_TYPE_2_WEB) {
             killEnemy(object);
         } else if (type == GAME_OBJECT_TYPE_2_BOX_TRAP) {
-            if (isStomp(hero, object)) {
-                queueRemoval(object);
-                hero->jumpWhenkillEnemy();
-                LevelScore::getInstance()->insertAnObject(GAME_OBJECT_TYPE_2_BOX_TRAP, 1);
-                runAnimBonusScore(object);
-            }
+            if (isStomp(hero, object) && killEnemy(object)) hero->jumpWhenkillEnemy();
         } else if (isBossType(type)) {
             hitBoss(object, 1.f, true);
             if (enemy) enemy->setNotHurt(BOSS_STOMP_NOT_HURT_SECONDS);
@@ -349,11 +348,8 @@ bool SimpleMap::resolveHeroEnemyContact(Player* hero, GameObject* object)
             hitBoss(object, 1.f, true);
             if (enemy) enemy->setNotHurt(BOSS_STOMP_NOT_HURT_SECONDS);
             hero->jumpWhenkillEnemy();
-        } else {
-            queueRemoval(object);
+        } else if (killEnemy(object)) {
             hero->jumpWhenkillEnemy();
-            LevelScore::getInstance()->insertAnObject(static_cast<GAME_OBJECT_TYPE_2>(type), 1);
-            runAnimBonusScore(object);
         }
         return true;
     }
