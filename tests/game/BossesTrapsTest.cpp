@@ -357,7 +357,7 @@ TEST_P(BossCharge, RunsSixtyFourPointsPastWhereTheHeroStood)
 INSTANTIATE_TEST_SUITE_P(Distances, BossCharge,
                          testing::Values(ChargeCase{"FiveColumns", 5}, ChargeCase{"SixColumns", 6},
                                          ChargeCase{"SevenColumns", 7}),
-                         [](const testing::TestParamInfo<ChargeCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ChargeCase>& p) { return std::string(p.param.name); });
 
 struct StompCase {
     const char* name;
@@ -394,7 +394,7 @@ TEST_P(BossStomp, OnlyBouncesTheHeroWhileTheBossIsNotExhausted)
 
 INSTANTIATE_TEST_SUITE_P(Moments, BossStomp,
                          testing::Values(StompCase{"Walking", false}, StompCase{"Charging", true}),
-                         [](const testing::TestParamInfo<StompCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<StompCase>& p) { return std::string(p.param.name); });
 
 TEST_F(BossTrapTest, IceCreamsHurtTheBossOnlyWhileExhaustedAndTheLastOneKillsItWithItsDrop)
 {
@@ -568,7 +568,7 @@ TEST_P(BossJump, LaterBossJumpsAtAMarkerOnlyWithTheHeroAbove)
 
 INSTANTIATE_TEST_SUITE_P(Hero, BossJump,
                          testing::Values(JumpCase{"Above", true}, JumpCase{"Level", false}),
-                         [](const testing::TestParamInfo<JumpCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<JumpCase>& p) { return std::string(p.param.name); });
 
 TEST_F(BossTrapTest, BossWithoutPooledDataReadsItsOwnSkeletonAndAWorldTwoBossFallsSlowly)
 {
@@ -632,7 +632,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PrizeCase{"BlastTo87", 87, GAME_OBJECT_TYPE_2_BURN_OBJECT, 2},
                     PrizeCase{"EnemyFrom88", 88, GAME_OBJECT_TYPE_2_SPINE_PORCUPINE, 0},
                     PrizeCase{"EnemyTo99", 99, GAME_OBJECT_TYPE_2_SPINE_PORCUPINE, 0}),
-    [](const testing::TestParamInfo<PrizeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PrizeCase>& p) { return std::string(p.param.name); });
 
 TEST(ChestPrizeEnemies, SecondDrawPicksBugTurtlePorcupineOrButterfly)
 {
@@ -864,7 +864,7 @@ INSTANTIATE_TEST_SUITE_P(Faces, FixedSpikes,
                          testing::Values(SpikeCase{"Up", "", 0.f, -1.f, 0.f}, SpikeCase{"Down", "Down", 0.f, 1.f, 180.f},
                                          SpikeCase{"Left", "Left", 1.f, 0.f, -90.f},
                                          SpikeCase{"Right", "Right", -1.f, 0.f, 90.f}),
-                         [](const testing::TestParamInfo<SpikeCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SpikeCase>& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------- the hero's timed states
 
