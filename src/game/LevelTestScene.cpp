@@ -12,6 +12,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/LevelScore.h"
 #include "game/SimpleMap.h"
+#include "objects/enemies/SkeletonPool.h"
 #include "objects/player/Player.h"
 
 using namespace stage;
@@ -71,6 +72,8 @@ bool LevelTestScene::initWithLevel(int level, const std::string& tileMapPath)
     _map = tileMapPath.empty() ? SimpleMap::create() : SimpleMap::createWithTileMap(tileMapPath);
     if (!_map) return false;
     addChild(_map);
+    // A boss level's boss skeleton is parsed once, before play.
+    SkeletonPool::getInstance()->loadDataWithLevelID(level);
     return true;
 }
 
@@ -170,6 +173,13 @@ void LevelTestScene::pressRight(bool down)
 
 void LevelTestScene::pressJump(bool down)
 {
+    // Caught in a web, each tap of the jump button counts toward breaking
+    // free.
+    Player* hero = _map->getPlayer();
+    if (down && hero && hero->getIsBindingWed()) {
+        _map->countToUnBindingWed();
+        return;
+    }
     _map->jump(down ? JUMP_DIRECTION_UP : JUMP_DIRECTION_DOWN, _direction);
 }
 
