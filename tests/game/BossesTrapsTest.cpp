@@ -427,6 +427,14 @@ TEST_F(BossTrapTest, IceCreamsHurtTheBossOnlyWhileExhaustedAndTheLastOneKillsItW
 
     const int coins = score->getNumberCoin();
     const int gems = score->getNumberGem();
+    // The gem drop is a draw of the run's generator: seed it and work out the
+    // draw the death will make, so the case holds whatever ran before it.
+    const EnemyConfigInfo* enemies = EnemyConfigInfo::getInstance();
+    const float rate = enemies->getGemDropRate(GAME_OBJECT_TYPE_2_LONG_XAY_DA);
+    const int gemDrop = enemies->getGemDrop(GAME_OBJECT_TYPE_2_LONG_XAY_DA);
+    std::srand(7);
+    const bool dropsGems = static_cast<float>(std::rand() % 100) > rate * 100.f;
+    std::srand(7);
     boss->exhausted();
     throwIceCreamAt(boss.get());
     const int kem = score->getNumberKem();
@@ -437,7 +445,7 @@ TEST_F(BossTrapTest, IceCreamsHurtTheBossOnlyWhileExhaustedAndTheLastOneKillsItW
     EXPECT_GT(boss->getDyingTime(), 1.f);
     // The drop goes straight to the wallet.
     EXPECT_EQ(score->getNumberCoin(), coins + 20);
-    EXPECT_EQ(score->getNumberGem(), gems + 2);
+    EXPECT_EQ(score->getNumberGem(), gems + (dropsGems ? gemDrop : 0));
     EXPECT_EQ(score->getKills(GAME_OBJECT_TYPE_2_LONG_XAY_DA), 1);
     EXPECT_FALSE(map->getBossDied());
     // The finish opens a second after the killing hit; the boss leaves after

@@ -22,6 +22,7 @@
 
 using namespace stage;
 using ui_test::UiTest;
+using ui_test::UiWithHost;
 
 namespace {
 
