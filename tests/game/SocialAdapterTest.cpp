@@ -433,10 +433,13 @@ TEST_P(SocialAdapterWire, SendsThePathAndTheExactBody)
     ASSERT_TRUE(settle());
 
     const std::vector<HttpRequestSeen> seen = server->seen();
-    ASSERT_FALSE(seen.empty());
-    const HttpRequestSeen& request = seen.front();
+    // The full sync also asks for friends' levels; the two arrive in either order.
+    const std::string target = std::string("/api") + GetParam().path;
+    auto found = std::find_if(seen.begin(), seen.end(), [&](const HttpRequestSeen& r) { return r.target == target; });
+    ASSERT_NE(found, seen.end()) << target;
+    EXPECT_EQ(seen.size(), GetParam().path == std::string("/sync_data") ? 2u : 1u);
+    const HttpRequestSeen& request = *found;
     EXPECT_EQ(request.method, "POST");
-    EXPECT_EQ(request.target, std::string("/api") + GetParam().path);
     EXPECT_EQ(request.headers.at("content-type"), "application/json; charset=utf-8");
     EXPECT_EQ(request.body, GetParam().body);
 }
@@ -451,9 +454,14 @@ TEST_F(SocialAdapterTest, NoRecordsAreSentAsEmptyArrays)
     execute("DELETE FROM shop_items");
     adapter->syncUserData(false);
     ASSERT_TRUE(settle());
-    // The sync asks for friends' levels right after.
-    ASSERT_EQ(server->paths(), (std::vector<std::string>{"/sync_data", "/top_user"}));
-    EXPECT_EQ(server->seen()[0].body, "{\"fbAppId\":\"app-7\",\"fbEmail\":\"pocko@example.com\",\"scores\":[],"
+    // The sync asks for friends' levels right after (the two may arrive in
+    // either order).
+    std::vector<HttpRequestSeen> seen = server->seen();
+    ASSERT_EQ(seen.size(), 2u);
+    if (seen[0].target != "/sync_data") std::swap(seen[0], seen[1]);
+    EXPECT_EQ(seen[1].target, "/top_user");
+    ASSERT_EQ(seen[0].target, "/sync_data");
+    EXPECT_EQ(seen[0].body, "{\"fbAppId\":\"app-7\",\"fbEmail\":\"pocko@example.com\",\"scores\":[],"
                                       "\"items\":[],\"first_time\":0}");
 }
 
