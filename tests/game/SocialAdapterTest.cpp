@@ -256,6 +256,10 @@ protected:
 
         server = std::make_unique<ScriptedServer>();
         SocialAdapter::setBaseUrl(server->url(""));
+        // A fresh adapter: one made by an earlier test of this process may
+        // have lost its observers.
+        stage::HttpClient::destroyInstance();
+        SocialAdapter::destroyInstance();
         adapter = SocialAdapter::getInstance();
         recorder = new Recorder();
         recorder->listenToAnswers();
