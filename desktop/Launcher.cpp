@@ -37,6 +37,7 @@
 #include "engine/ui/TrueTypeFont.h"
 #include "game/SimpleMap.h"
 #include "platform/AppInit.h"
+#include "social/SocialAdapter.h"
 
 namespace pocko {
 
@@ -262,6 +263,7 @@ bool Launcher::startUp()
     // its first scene until the game has its own.
     const int startLevel = _options.level;
     const std::string startMap = _options.mapFile;
+    if (!_options.serverUrl.empty()) SocialAdapter::setBaseUrl(_options.serverUrl);
     setApplicationDelegateFactory([startLevel, startMap]() -> stage::Application* {
         auto* app = new AppDelegate();
         app->setFirstSceneFactory([] { return DemoLayer::createScene(); });

@@ -19,6 +19,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "game/LevelTestScene.h"
+#include "social/SocialAdapter.h"
 #include "ui/UiStateReport.h"
 
 #ifndef POCKO_TEXTURE_KEY_0
@@ -131,6 +132,9 @@ bool AppDelegate::applicationDidFinishLaunching()
     textures->setCompressedTexturesPremultiplied(true);
 
     DatabaseManager::getInstance()->prepareDatabase();
+    // The game-services client receives the host's request-dialog answers
+    // from now on.
+    SocialAdapter::getInstance();
     // The stored wallet and settings go into the run's state file.
     registerDataStateSections();
     // What is on screen: the touchable items and the open dialogs.
