@@ -166,6 +166,12 @@ void LevelFlow::closeSlot(BaseDialog*& slot)
     if (!slot) return;
     BaseDialog* dialog = slot;
     slot = nullptr;
+    if (dialog->getIsClosing()) {
+        // Closing on its own already (its close button): it goes now.
+        dialog->removeFromParentAndCleanup(true);
+        dialog->release();
+        return;
+    }
     // The slot's hold passes to the closing animation's end.
     dialog->closeDialog([dialog] {
         dialog->removeFromParentAndCleanup(true);
