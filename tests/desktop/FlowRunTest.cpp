@@ -74,6 +74,10 @@ TEST_F(FlowRun, RunwayEndsInTheCompleteDialogAndItsRetryButtonPlaysAgain)
     // The coin on the way is in the stored wallet.
     EXPECT_EQ(done["player"]["coin"].GetInt(), done["score"]["coins"].GetInt());
     EXPECT_EQ(done["config"]["max_level"].GetInt(), 1);
+    // The score keeps the level's counts; the stored lives are the level's.
+    EXPECT_EQ(done["score"]["current_level"].GetInt(), 1);
+    EXPECT_EQ(done["score"]["deaths"].GetInt(), 0);
+    EXPECT_EQ(done["player"]["life"].GetInt(), done["score"]["life"].GetInt());
     EXPECT_EQ(calls("showAdmobBanner"), 1);
     EXPECT_EQ(calls("showInterstitialAdWithDelay"), 1);
     EXPECT_NE(hostCalls.find("Unlock Level 2"), std::string::npos) << hostCalls;
