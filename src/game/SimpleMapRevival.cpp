@@ -111,8 +111,12 @@ void SimpleMap::revivalPlayer(std::function<void()> onVisible)
     };
     if (effect) {
         _revivalNode->addChild(effect);
-        effect->setAnimation(0, REVIVAL_ANIMATION, false);
-        effect->setCompleteListener([showHero](TrackEntry*, int) { showHero(); });
+        if (effect->setAnimation(0, REVIVAL_ANIMATION, false)) {
+            effect->setCompleteListener([showHero](TrackEntry*, int) { showHero(); });
+        } else {
+            STAGE_LOG_WARN("SimpleMap: the revival effect has no \"%s\"", REVIVAL_ANIMATION);
+            showHero();
+        }
     } else {
         STAGE_LOG_WARN("SimpleMap: no revival effect \"%s\"; the hero comes back without it", REVIVAL_JSON);
         showHero();
