@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -31,6 +32,9 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/ui/BMFontConfiguration.h"
+#include "engine/ui/TrueTypeFont.h"
 #include "game/SimpleMap.h"
 #include "platform/AppInit.h"
 
@@ -112,7 +116,17 @@ std::string Launcher::getDefaultAssetsDir()
 
 bool Launcher::prepare(std::string& error)
 {
-    if (!_options.inputFile.empty() && !_script.loadFile(_options.inputFile, error)) return false;
+    if (!_options.inputFile.empty()) {
+        // Read here rather than by the script, so that the file is checked as
+        // it is opened (a regular file of sane size, never a pipe or device).
+        std::string text;
+        std::string why;
+        if (!Options::readReadableFile(_options.inputFile, Options::MAX_INPUT_FILE_BYTES, text, why)) {
+            error = "option '--input' " + why + " (got '" + _options.inputFile + "')";
+            return false;
+        }
+        if (!_script.parse(text, _options.inputFile, error)) return false;
+    }
 
     // Every file the run writes is named relative to the working directory,
     // whatever the engine's own search paths say later.
@@ -272,6 +286,17 @@ void Launcher::startHost()
     } else {
         JavaHostSettings settings;
         settings.configFile = _options.hostConfigFile;
+        // The default settings file is not checked with the command line; one
+        // that is there but no regular file (a pipe would hold the host's read
+        // forever) is passed over, and the host keeps its defaults.
+        std::string why;
+        struct stat status {};
+        if (::stat(settings.configFile.c_str(), &status) == 0 &&
+            !Options::checkReadableFile(settings.configFile, Options::MAX_HOST_CONFIG_BYTES, why)) {
+            STAGE_LOG_ERROR("pocko: the host settings '%s' %s; using the defaults", settings.configFile.c_str(),
+                            why.c_str());
+            settings.configFile.clear();
+        }
         settings.dataDir = _dataDir;
         std::error_code ec;
         if (fs::is_directory(_assetsDir, ec)) settings.assetRoot = _assetsDir;
@@ -399,7 +424,11 @@ void Launcher::shutDown()
     // Scenes, textures and sounds go before the back end they were made for.
     stage::Director* director = stage::Director::getInstance();
     director->reset();
+    // The caches go too: sprite frames hold their sheets' textures.
+    stage::SpriteFrameCache::getInstance()->removeSpriteFrames();
     stage::TextureCache::getInstance()->removeAllTextures();
+    stage::BMFontConfiguration::purgeCachedData();
+    stage::TrueTypeFont::purgeCache();
     stage::AutoreleasePool::getInstance()->clear();
     stage::AudioEngine::end();
     stage::RunReport::clear();

@@ -1,11 +1,15 @@
 #include "desktop/Options.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
-#include <filesystem>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
-#include <system_error>
 #include <type_traits>
 
 namespace pocko {
@@ -39,10 +43,63 @@ bool parseWindowSize(const std::string& text, int& width, int& height)
            parseInteger(text.substr(x + 1), 1, MAX_FRAME_EDGE_PX, height);
 }
 
-bool isRegularFile(const std::string& path)
+// What a path that is not a regular file names, for a refusal.
+std::string describeNonRegular(mode_t mode)
 {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
+    if (S_ISDIR(mode)) return "names a directory, not a file";
+    if (S_ISFIFO(mode)) return "names a pipe, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "names a device, not a regular file";
+    if (S_ISSOCK(mode)) return "names a socket, not a regular file";
+    return "names no regular file";
+}
+
+std::string describeSize(uint64_t bytes)
+{
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= (1u << 10) && bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+bool checkFileStatus(const struct stat& status, uint64_t maxBytes, std::string& why)
+{
+    if (!S_ISREG(status.st_mode)) {
+        why = describeNonRegular(status.st_mode);
+        return false;
+    }
+    if (status.st_size < 0 || static_cast<uint64_t>(status.st_size) > maxBytes) {
+        why = "names a file larger than " + describeSize(maxBytes);
+        return false;
+    }
+    return true;
+}
+
+// Opens `path` for reading without ever waiting: stat first (which never
+// blocks), then an open that does not wait for a pipe's writer, then the
+// opened file checked again. -1 with `why` set when it is refused.
+int openRegularFile(const std::string& path, uint64_t maxBytes, std::string& why)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        why = errno == ENOENT || errno == ENOTDIR ? "cannot find the file"
+                                                  : std::string("cannot read the file (") + std::strerror(errno) + ")";
+        return -1;
+    }
+    if (!checkFileStatus(status, maxBytes, why)) return -1;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::string("cannot read the file (") + std::strerror(errno) + ")";
+        return -1;
+    }
+    if (::fstat(fd, &status) != 0) {
+        why = std::string("cannot read the file (") + std::strerror(errno) + ")";
+        ::close(fd);
+        return -1;
+    }
+    if (!checkFileStatus(status, maxBytes, why)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -64,6 +121,20 @@ bool Options::parse(int argc, const char* const* argv, Options& out, std::string
                             why = "needs a non-empty value";
                             return false;
                         }
+                        target = value;
+                        return true;
+                    }};
+    };
+    // A file the run reads: a regular file of at most `maxBytes`, so that
+    // neither a device that never ends nor a pipe that never opens can hold
+    // up the start.
+    auto readFile = [](std::string& target, uint64_t maxBytes) {
+        return OptionRule{true, [&target, maxBytes](const std::string& value, std::string& why) {
+                        if (value.empty()) {
+                            why = "needs a non-empty value";
+                            return false;
+                        }
+                        if (!checkReadableFile(value, maxBytes, why)) return false;
                         target = value;
                         return true;
                     }};
@@ -91,15 +162,8 @@ bool Options::parse(int argc, const char* const* argv, Options& out, std::string
          integer(out.frames, 1, std::numeric_limits<uint32_t>::max(), "expects a frame count of 1 or more")},
         {"--level",
          integer(out.level, 1, LEVEL_COUNT, "expects a level number from 1 to " + std::to_string(LEVEL_COUNT))},
-        {"--map", {true, [&out](const std::string& v, std::string& why) {
-             if (!isRegularFile(v)) {
-                 why = "cannot find the map file '" + v + "'";
-                 return false;
-             }
-             out.mapFile = v;
-             return true;
-         }}},
-        {"--input", text(out.inputFile)},
+        {"--map", readFile(out.mapFile, MAX_MAP_FILE_BYTES)},
+        {"--input", readFile(out.inputFile, MAX_INPUT_FILE_BYTES)},
         {"--record", text(out.recordFile)},
         {"--screenshot", text(out.screenshotFile)},
         {"--screenshot-at", {true, [&out](const std::string& v, std::string& why) {
@@ -118,7 +182,7 @@ bool Options::parse(int argc, const char* const* argv, Options& out, std::string
          }}},
         {"--state", text(out.stateFile)},
         {"--trace", text(out.traceFile)},
-        {"--host-config", text(out.hostConfigFile)},
+        {"--host-config", readFile(out.hostConfigFile, MAX_HOST_CONFIG_BYTES)},
         {"--data-dir", text(out.dataDir)},
         {"--assets", text(out.assetsDir)},
         {"--log", text(out.logFile)},
@@ -175,6 +239,43 @@ bool Options::parse(int argc, const char* const* argv, Options& out, std::string
         }
     }
     return true;
+}
+
+bool Options::checkReadableFile(const std::string& path, uint64_t maxBytes, std::string& why)
+{
+    int fd = openRegularFile(path, maxBytes, why);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+bool Options::readReadableFile(const std::string& path, uint64_t maxBytes, std::string& text, std::string& why)
+{
+    text.clear();
+    int fd = openRegularFile(path, maxBytes, why);
+    if (fd < 0) return false;
+    // A file still growing is cut off one byte past the limit and refused.
+    char buffer[64 * 1024];
+    bool ok = true;
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            why = std::string("cannot read the file (") + std::strerror(errno) + ")";
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > maxBytes) {
+            why = "names a file larger than " + describeSize(maxBytes);
+            ok = false;
+            break;
+        }
+    }
+    ::close(fd);
+    if (!ok) text.clear();
+    return ok;
 }
 
 std::string Options::getUsage(const std::string& program)

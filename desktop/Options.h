@@ -22,11 +22,26 @@ public:
     static constexpr int DEFAULT_MAX_TEXTURE_SIZE_PX = 2048;
     static constexpr uint32_t DEFAULT_SEED = 1;
     static constexpr int LEVEL_COUNT = 50;
+    // Largest file each read option takes: far above any real one, low
+    // enough that reading it whole is harmless.
+    static constexpr uint64_t MAX_MAP_FILE_BYTES = 64ull << 20;
+    static constexpr uint64_t MAX_INPUT_FILE_BYTES = 64ull << 20;
+    static constexpr uint64_t MAX_HOST_CONFIG_BYTES = 4ull << 20;
 
     // Fills `out` from argv (argv[0] is the program). False with `error` set
     // when an option is unknown, lacks its value or has a bad one.
     static bool parse(int argc, const char* const* argv, Options& out, std::string& error);
     static std::string getUsage(const std::string& program);
+
+    // Whether `path` names a regular file of at most `maxBytes` that can be
+    // opened for reading. False with `why` set ("is a directory", ...) for a
+    // missing path, a directory, a pipe, a device, a socket or a file too
+    // big. Never waits on a pipe or device.
+    static bool checkReadableFile(const std::string& path, uint64_t maxBytes, std::string& why);
+    // The whole of such a file into `text`; the same refusals. The file is
+    // checked again as it is opened, so one swapped for a pipe since the
+    // command line was read cannot stall the start either.
+    static bool readReadableFile(const std::string& path, uint64_t maxBytes, std::string& text, std::string& why);
 
     bool help = false;
     bool headless = false;

@@ -15,6 +15,7 @@
 #include "game/LevelFlow.h"
 #include "game/LevelScore.h"
 #include "game/SimpleMap.h"
+#include "objects/enemies/SkeletonPool.h"
 #include "platform/NotificationNames.h"
 #include "objects/player/Player.h"
 
@@ -83,6 +84,8 @@ bool LevelTestScene::initWithLevel(int level, const std::string& tileMapPath)
     _map = tileMapPath.empty() ? SimpleMap::create() : SimpleMap::createWithTileMap(tileMapPath);
     if (!_map) return false;
     addChild(_map);
+    // A boss level's boss skeleton is parsed once, before play.
+    SkeletonPool::getInstance()->loadDataWithLevelID(level);
     _level = level;
     _tileMapPath = tileMapPath;
     _flow = LevelFlow::create(_map, this);
@@ -244,6 +247,13 @@ void LevelTestScene::pressRight(bool down)
 
 void LevelTestScene::pressJump(bool down)
 {
+    // Caught in a web, each tap of the jump button counts toward breaking
+    // free.
+    Player* hero = _map->getPlayer();
+    if (down && hero && hero->getIsBindingWed()) {
+        _map->countToUnBindingWed();
+        return;
+    }
     _map->jump(down ? JUMP_DIRECTION_UP : JUMP_DIRECTION_DOWN, _direction);
 }
 

@@ -896,6 +896,13 @@ std::string SimpleMap::getLevelStateJson() const
     writeCounts(out, countPendingRecords());
     out.Key("water_areas");
     out.Int(static_cast<int>(_waterAreas.size()));
+    // The boss on the map, or null; and whether the boss of this level has
+    // died (the finish of a boss level opens then).
+    out.Key("boss");
+    const std::string boss = getBossStateJson();
+    out.RawValue(boss.c_str(), boss.size(), boss == "null" ? rapidjson::kNullType : rapidjson::kObjectType);
+    out.Key("boss_died");
+    out.Bool(_bossDied);
     // Null while the level runs; "died" or "finished" once it has ended.
     out.Key("ended");
     if (_levelEnded.empty()) {

@@ -19,6 +19,7 @@ class b2ContactListener;
 class b2ContactFilter;
 class GameObject;
 class LevelScore;
+class LongXayDa;
 class Player;
 class Water;
 
@@ -228,7 +229,6 @@ public:
         _fallenIntoPit = false;
     }
     // Web taps counted while the hero is caught; the flow clears them.
-    int getWebTaps() const { return _webTaps; }
     void setWebTaps(int taps) { _webTaps = taps; }
     // Brings the hero back after a continue: every live object saved into
     // its cell, a new hero at the last checkpoint (or the start, where the
@@ -264,6 +264,20 @@ public:
     // A boss's death is handled this long after its last hit (seconds).
     static constexpr float BOSS_DIE_DELAY_SECONDS = 1.f;
     // ---- end of enemies and projectiles
+
+    // ---- bosses and traps (SimpleMapBosses.cpp)
+    // A jump tap of a hero caught in a web; once the taps reach the web's
+    // count the hero breaks free.
+    void countToUnBindingWed();
+    int getWebTaps() const { return _webTaps; }
+    // A later boss that walks into the open face of a jump marker jumps when
+    // it is not charging and the hero stands above it.
+    void bossMeetsJumpMarker(GameObject* object);
+    // The boss on the map (alive, or dead and not yet let go), or null.
+    LongXayDa* findBoss() const;
+    // {"type", "hp", "state"} of that boss, or null.
+    std::string getBossStateJson() const;
+    // ---- end of bosses and traps
 
 protected:
     SimpleMap();

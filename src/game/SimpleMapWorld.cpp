@@ -375,6 +375,14 @@ int SimpleMap::internalDetectCollision(GameObject* object, const Vec2& old, Vec2
                 return 0;
             }
             auto* block = dynamic_cast<BaseTerrain*>(terrain);
+            if (block && block->getForce() > 0.f && type == GAME_OBJECT_TYPE_2_BOX_TRAP && !object->getIsDeath()) {
+                // A chest on a block bumped from below only hops: it sits on
+                // the block and takes off without landing this frame.
+                if (auto* chest = dynamic_cast<BaseEnemy*>(object))
+                    chest->runAnimateDeathbyTerrain(this, callfuncN_selector(SimpleMap::handleProduceGameObject));
+                next.y = old.y + (r.getMaxY() - box.getMinY());
+                return 0;
+            }
             const bool walker = type >= GAME_OBJECT_TYPE_2_BUG && type <= GAME_OBJECT_TYPE_2_SPINE_PORCUPINE;
             if (block && block->getForce() > 0.f && walker) {
                 const bool hangsOverAnEdge = box.getMaxX() < r.getMinX() + BUMP_EDGE_GRACE_PT ||
@@ -416,9 +424,8 @@ int SimpleMap::internalDetectCollision(GameObject* object, const Vec2& old, Vec2
                 if (!cell->terrain->isAllowCollide()) continue;
                 cell->terrain->collideAtLeft(this, callfuncN_selector(SimpleMap::handleProduceGameObject));
             } else if (cell->terrainType == GAME_OBJECT_TYPE_2_ROCK_TO_JUMP) {
-                // A jump marker never blocks; the boss that reads it has its
-                // own rules.
-                logUnruledOnce("the boss's jump marker", GAME_OBJECT_TYPE_2_ROCK_TO_JUMP);
+                // A jump marker never blocks; a boss meeting its face may jump.
+                bossMeetsJumpMarker(object);
                 continue;
             }
             if (right) {

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using pocko_test::readFile;
 
-class FlowRun : public testing::Test {
+class FlowRunWithHost : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(pocko_test::makeScratchDir("pocko-flow-", dir)); }
     void TearDown() override { pocko_test::removeScratchDir(dir); }
@@ -61,7 +61,7 @@ protected:
     std::string hostCalls;
 };
 
-TEST_F(FlowRun, RunwayEndsInTheCompleteDialogAndItsRetryButtonPlaysAgain)
+TEST_F(FlowRunWithHost, RunwayEndsInTheCompleteDialogAndItsRetryButtonPlaysAgain)
 {
     const std::string run = "5 press right\n";
     const rapidjson::Document done = play(run, 900);

@@ -1,6 +1,7 @@
 // Runs the real pocko binary headless and reads what it leaves behind.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -36,6 +37,10 @@ std::vector<std::string> readLines(const fs::path& path)
     return lines;
 }
 
+// Far longer than any of these runs takes, even under the sanitizers: a run
+// that waits on a pipe or reads a device forever fails instead of hanging.
+constexpr int RUN_TIMEOUT_SECONDS = 300;
+
 class PockoContract : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(pocko_test::makeScratchDir("pocko-contract-", _dir)); }
@@ -56,7 +61,7 @@ protected:
         const std::string outPath = path("stdout.txt").string();
         const std::string errPath = path("stderr.txt").string();
         RunResult result;
-        result.exitCode = pocko_test::runProgram(full, environ, outPath, errPath);
+        result.exitCode = pocko_test::runProgram(full, environ, outPath, errPath, RUN_TIMEOUT_SECONDS);
         if (result.exitCode == -1) return result;
         result.out = readFile(outPath);
         result.err = readFile(errPath);
@@ -123,7 +128,17 @@ TEST_F(PockoContract, RefusedCommandLineExitsTwoAndWritesNothing)
         {{"--map", "missing.tmx"}, "--map"},
         {{"--input", POCKO_FIXTURES "/pocko/bad_line3.input"}, "line 3"},
         {{"--input", "no-such-input.txt"}, "no-such-input.txt"},
+        // Files that are not files: nothing waits on them or reads them forever.
+        {{"--input", "/dev/zero"}, "names a device"},
+        {{"--input", path("folder").string()}, "names a directory"},
+        {{"--input", path("pipe").string()}, "names a pipe"},
+        {{"--host-config", path("pipe").string()}, "names a pipe"},
+        {{"--host-config", path("folder").string()}, "names a directory"},
+        {{"--map", path("folder").string()}, "names a directory"},
+        {{"--map", path("pipe").string()}, "names a pipe"},
     };
+    fs::create_directory(path("folder"));
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--frames", "3", "--state", path("s.json").string(), "--trace",
@@ -137,6 +152,19 @@ TEST_F(PockoContract, RefusedCommandLineExitsTwoAndWritesNothing)
         EXPECT_FALSE(fs::exists(path("s.json"))) << c.args.front();
         EXPECT_FALSE(fs::exists(path("t.csv"))) << c.args.front();
     }
+}
+
+TEST_F(PockoContract, DefaultHostSettingsThatAreNoFileAreLoggedAndPassedOver)
+{
+    // The settings file the host reads by default is a pipe with no writer.
+    fs::create_directories(dataDir());
+    ASSERT_EQ(mkfifo((dataDir() / "host.json").c_str(), 0600), 0);
+    RunResult r = run({"--frames", "3", "--state", path("s.json").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string log = readFile(dataDir() / "pocko.log");
+    EXPECT_NE(log.find("host.json' names a pipe, not a regular file; using the defaults"), std::string::npos) << log;
+    EXPECT_NE(log.find("ended after 3 frames"), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(path("s.json")));
 }
 
 TEST_F(PockoContract, HelpPrintsUsageAndStartsNothing)

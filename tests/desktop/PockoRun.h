@@ -10,12 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -57,9 +60,11 @@ inline void removeScratchDir(const fs::path& dir)
 // Runs `args` (the program first) with environment `envp`, standard output
 // into `outPath` (inherited when empty) and standard error into `errPath`,
 // and waits for it: the exit code, 128 + the signal that ended it, or -1
-// (the test failed) when it cannot start.
+// (the test failed) when it cannot start. With `timeoutSeconds` above 0 a
+// program still running then is killed (the test failed), so a run that
+// hangs fails its test instead of holding up the suite.
 inline int runProgram(std::vector<std::string> args, char* const* envp, const std::string& outPath,
-                      const std::string& errPath)
+                      const std::string& errPath, int timeoutSeconds = 0)
 {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -78,7 +83,20 @@ inline int runProgram(std::vector<std::string> args, char* const* envp, const st
         return -1;
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (timeoutSeconds > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ADD_FAILURE() << argv[0] << " still ran after " << timeoutSeconds << " s; killed";
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    } else {
+        waitpid(pid, &status, 0);
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 

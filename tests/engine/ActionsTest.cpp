@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +95,17 @@ struct IntervalCase {
 
 class IntervalTiming : public Actions, public ::testing::WithParamInterface<IntervalCase> {};
 
+// "Lasting500ms": a case by its length, in whole milliseconds.
+std::string millisecondsName(const char* what, float seconds)
+{
+    return what + std::to_string(static_cast<int>(std::lround(seconds * 1000.f))) + "ms";
+}
+
+void PrintTo(const IntervalCase& c, std::ostream* out)
+{
+    *out << c.duration << " s, ends on frame " << c.endFrame;
+}
+
 TEST_P(IntervalTiming, StepsFromZeroAndEndsWithOneOnItsFrame)
 {
     const IntervalCase c = GetParam();
@@ -117,7 +129,10 @@ TEST_P(IntervalTiming, StepsFromZeroAndEndsWithOneOnItsFrame)
 INSTANTIATE_TEST_SUITE_P(Actions, IntervalTiming,
                          ::testing::Values(IntervalCase{0.5f, 31}, IntervalCase{0.1f, 7}, IntervalCase{0.f, 1},
                                            IntervalCase{1.f / 30.f, 3}, IntervalCase{0.04f, 4},
-                                           IntervalCase{0.15f, 10}, IntervalCase{2.f, 121}));
+                                           IntervalCase{0.15f, 10}, IntervalCase{2.f, 121}),
+                         [](const ::testing::TestParamInfo<IntervalCase>& tested) {
+                             return millisecondsName("Lasting", tested.param.duration);
+                         });
 
 TEST_F(Actions, MoveByReachesItsEndOnFrameThirtyOne)
 {
@@ -141,6 +156,11 @@ struct SequenceCase {
     int moveEndFrame;
     int callFrame;
 };
+
+void PrintTo(const SequenceCase& c, std::ostream* out)
+{
+    *out << "move " << c.move << " s, delay " << c.delay << " s";
+}
 
 class ActionSequence : public Actions, public ::testing::WithParamInterface<SequenceCase> {};
 
@@ -172,7 +192,11 @@ TEST_P(ActionSequence, MoveDelayCallEndsOnTheRightFrame)
 INSTANTIATE_TEST_SUITE_P(Actions, ActionSequence,
                          ::testing::Values(SequenceCase{0.5f, 0.6f, 31, 67}, SequenceCase{0.5f, 0.f, 31, 31},
                                            SequenceCase{0.1f, 0.5f, 7, 37}, SequenceCase{0.f, 1.f, 1, 61},
-                                           SequenceCase{2.f, 0.3f, 121, 139}));
+                                           SequenceCase{2.f, 0.3f, 121, 139}),
+                         [](const ::testing::TestParamInfo<SequenceCase>& tested) {
+                             return millisecondsName("Move", tested.param.move) +
+                                    millisecondsName("Delay", tested.param.delay);
+                         });
 
 TEST_F(Actions, InstantsInsideASequenceRunWhenReached)
 {
@@ -728,6 +752,12 @@ struct AnimateCase {
     int stopFrame;  // 0: never stopped
     std::vector<std::pair<int, int>> changes;  // (frame, shown index)
 };
+
+// The case's name in failure messages, not its bytes.
+void PrintTo(const AnimateCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class AnimateFrames : public ActionsAnimate, public ::testing::WithParamInterface<AnimateCase> {};
 

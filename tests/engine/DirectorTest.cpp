@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <ostream>
 
 #include "engine/core/Ref.h"
 #include "engine/core/Scheduler.h"
@@ -273,6 +274,8 @@ TEST_F(DirectorTest, FadeRunsAsTheTransitionUntilItsLastFrameWithTouchesOff)
 
     TransitionFade* fade = TransitionFade::create(0.5f, b);
     ASSERT_NE(fade, nullptr);
+    // Read after it has handed over, when the director no longer holds it.
+    fade->retain();
     journal.clear();
     director->replaceScene(fade);
     director->mainLoop();
@@ -301,6 +304,7 @@ TEST_F(DirectorTest, FadeRunsAsTheTransitionUntilItsLastFrameWithTouchesOff)
     EXPECT_EQ(centre(), (std::vector<int>{0, 255, 0}));
     EXPECT_EQ(journal, (std::vector<std::string>{"a:exitStarts", "b:enter", "a:exit", "a:cleanup", "b:finished"}));
     EXPECT_EQ(director->getSceneCount(), 1u);
+    fade->release();
 }
 
 TEST_F(DirectorTest, WhiteFadeFlashesWhiteAtTheHalf)
@@ -322,10 +326,13 @@ TEST_F(DirectorTest, WhiteFadeFlashesWhiteAtTheHalf)
 
 TEST_F(DirectorTest, ATransitionReplacedMidwayLeavesNeitherSceneEntered)
 {
+    // The replaced scenes are read after the director has let them go.
     JournalScene* a = JournalScene::create("a", &journal);
+    a->retain();
     director->runWithScene(a);
     director->mainLoop();
     JournalScene* b = JournalScene::create("b", &journal);
+    b->retain();
     director->replaceScene(TransitionSlideInL::create(1.f, b));
     for (int i = 0; i < 10; ++i) director->mainLoop();
     journal.clear();
@@ -339,15 +346,21 @@ TEST_F(DirectorTest, ATransitionReplacedMidwayLeavesNeitherSceneEntered)
     EXPECT_EQ(b->getPosition(), Vec2::ZERO);
     EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
     EXPECT_EQ(journal, (std::vector<std::string>{"a:exit", "a:cleanup", "b:exit", "b:cleanup", "c:enter", "c:finished"}));
+    a->release();
+    b->release();
 }
 
 TEST_F(DirectorTest, ATransitionStartedDuringAnotherTakesOverAndLeavesOnlyItsSceneRunning)
 {
+    // The scenes and the first fade are read after the director has let them go.
     Scene* a = Scene::create();
+    a->retain();
     director->runWithScene(a);
     director->mainLoop();
     Scene* b = Scene::create();
+    b->retain();
     TransitionScene* first = TransitionFade::create(0.5f, b);
+    first->retain();
     director->replaceScene(first);
     director->mainLoop();
     int ticksOfB = 0;
@@ -379,6 +392,9 @@ TEST_F(DirectorTest, ATransitionStartedDuringAnotherTakesOverAndLeavesOnlyItsSce
     const int ticks = ticksOfB;
     director->mainLoop();
     EXPECT_EQ(ticksOfB, ticks);
+    first->release();
+    b->release();
+    a->release();
 }
 
 TEST_F(DirectorTest, ReplacedAgainInTheFrameATransitionEndsItsSceneNeverRuns)
@@ -387,6 +403,7 @@ TEST_F(DirectorTest, ReplacedAgainInTheFrameATransitionEndsItsSceneNeverRuns)
     director->runWithScene(a);
     director->mainLoop();
     Scene* b = Scene::create();
+    b->retain();
     Scene* c = Scene::create();
     c->retain();
     // Fires in the very pass in which the fade hands over.
@@ -398,6 +415,7 @@ TEST_F(DirectorTest, ReplacedAgainInTheFrameATransitionEndsItsSceneNeverRuns)
     EXPECT_TRUE(c->isRunning());
     EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
     c->release();
+    b->release();
 }
 
 TEST_F(DirectorTest, TheFirstSceneMayArriveThroughATransition)
@@ -428,6 +446,12 @@ struct TransitionKind {
     Maker make;
 };
 
+// The case's name in failure messages, not its bytes.
+void PrintTo(const TransitionKind& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class TransitionKindTest : public ::testing::TestWithParam<TransitionKind> {
 protected:
     void SetUp() override { Director::getInstance()->reset(); }
@@ -442,7 +466,9 @@ TEST_P(TransitionKindTest, EndsWithTheIncomingSceneRunningAndUntouched)
     view.setDesignResolutionSize(640, 640, ResolutionPolicy::FIXED_WIDTH);
     director->setView(&view);
 
+    // The outgoing scene (and its child) is read after the director has let it go.
     Scene* out = Scene::create();
+    out->retain();
     out->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
     Node* outChild = Node::create();
     outChild->setPosition(5, 6);
@@ -497,6 +523,7 @@ TEST_P(TransitionKindTest, EndsWithTheIncomingSceneRunningAndUntouched)
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     ASSERT_TRUE(view.getBackend()->readPixels(rgba, w, h));
+    out->release();
     for (std::size_t i = 0; i < rgba.size(); i += 4) {
         ASSERT_EQ(rgba[i], 0) << "pixel " << i / 4;
         ASSERT_EQ(rgba[i + 2], 255) << "pixel " << i / 4;

@@ -168,7 +168,10 @@ TEST_P(EventsOrderTest, ListenersAreAskedFrontMostFirst)
     EXPECT_EQ(journal, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(DrawOrder, EventsOrderTest, ::testing::Range(0, static_cast<int>(orderCases().size())));
+INSTANTIATE_TEST_SUITE_P(DrawOrder, EventsOrderTest, ::testing::Range(0, static_cast<int>(orderCases().size())),
+                         [](const ::testing::TestParamInfo<int>& tested) {
+                             return std::string(orderCases()[static_cast<std::size_t>(tested.param)].name);
+                         });
 
 TEST_F(EventsTest, FixedPrioritiesSurroundSceneGraphListeners)
 {

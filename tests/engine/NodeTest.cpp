@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <ostream>
 
 #include "TestSupport.h"
 #include "engine/actions/IntervalActions.h"
@@ -88,6 +89,12 @@ struct TransformCase {
     Vec2 localB, parentB;
     Rect box;
 };
+
+// The case's name in failure messages, not its bytes.
+void PrintTo(const TransformCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class NodeTransformTest : public ::testing::TestWithParam<TransformCase> {};
 

@@ -107,12 +107,17 @@ TEST_P(ParticleListTest, EmitsAtItsRateForItsDurationAndLeavesWhenDone)
 }
 
 INSTANTIATE_TEST_SUITE_P(GravityAndRadial, ParticleListTest,
-                         ::testing::Values("particles/gravity.plist", "particles/radial.plist"));
+                         ::testing::Values("particles/gravity.plist", "particles/radial.plist"),
+                         [](const ::testing::TestParamInfo<const char*>& tested) {
+                             return engine_test::fileCaseName(tested.param);
+                         });
 
 TEST_F(ParticleTest, EndlessEmitterKeepsEmittingAndStays)
 {
     ParticleSystem* system = ParticleSystem::create("particles/gravity.plist");
     ASSERT_NE(system, nullptr);
+    // Read after it has removed itself from the scene.
+    system->retain();
     system->setDuration(ParticleSystem::DURATION_INFINITY);
     system->setAutoRemoveOnFinish(true);
     scene->addChild(system);
@@ -126,6 +131,7 @@ TEST_F(ParticleTest, EndlessEmitterKeepsEmittingAndStays)
     system->stopSystem();
     frames(70);
     EXPECT_EQ(system->getParent(), nullptr);
+    system->release();
 }
 
 TEST_F(ParticleTest, SameSeedDrawsTheSameParticles)

@@ -114,7 +114,7 @@ TEST_P(RenderViewportTest, SpriteCoversExactlyItsPixels)
     EXPECT_TRUE(near(pixel(0, FRAME_H - 1), BACKGROUND));
 }
 
-INSTANTIATE_TEST_SUITE_P(RenderScales, RenderViewportTest, ::testing::Values(1.f, 2.f));
+INSTANTIATE_TEST_SUITE_P(RenderScales, RenderViewportTest, ::testing::Values(1.f, 2.f), engine_test::scaleName);
 
 // Three sprites drawn over one spot; which colour ends on top.
 struct OrderCase {
@@ -615,7 +615,7 @@ TEST_F(SpriteSheetTest, MirrorsAndQuarterTurnsShowEveryCornerWhereItBelongs)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(RenderScales, SpriteSheetTest, ::testing::Values(1.f, 2.f));
+INSTANTIATE_TEST_SUITE_P(RenderScales, SpriteSheetTest, ::testing::Values(1.f, 2.f), engine_test::scaleName);
 
 TEST_F(SpriteSheetTest, MissingFramesAndFilesGiveNull)
 {

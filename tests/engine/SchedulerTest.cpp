@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <ostream>
 
 #include "TestSupport.h"
 #include "engine/core/Ref.h"
@@ -40,6 +41,12 @@ struct TimerCase {
     int frames;
     std::vector<int> expected;
 };
+
+// The case's name in failure messages, not its bytes.
+void PrintTo(const TimerCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class SchedulerTimerTest : public ::testing::TestWithParam<TimerCase> {};
 

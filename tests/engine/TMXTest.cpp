@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -83,7 +85,10 @@ TEST_P(TMXEncodingTest, EveryEncodingReadsTheSameGridWithFlagsApart)
 
 INSTANTIATE_TEST_SUITE_P(Encodings, TMXEncodingTest,
                          ::testing::Values("grid_csv.tmx", "grid_base64.tmx", "grid_zlib.tmx", "grid_gzip.tmx",
-                                           "grid_xml.tmx", "grid_csv_escaped.tmx"));
+                                           "grid_xml.tmx", "grid_csv_escaped.tmx"),
+                         [](const ::testing::TestParamInfo<const char*>& tested) {
+                             return engine_test::fileCaseName(tested.param);
+                         });
 
 TEST_F(TMXTest, TilePropertiesComeFromTheOwningTilesetWithTheirTypes)
 {
@@ -146,6 +151,11 @@ struct BrokenMap {
     const char* reason;
 };
 
+void PrintTo(const BrokenMap& map, std::ostream* out)
+{
+    *out << map.file;
+}
+
 class TMXRefusalTest : public TMXTest, public ::testing::WithParamInterface<BrokenMap> {};
 
 TEST_P(TMXRefusalTest, BrokenMapIsRefusedWithALogLineNamingFileAndReason)
@@ -168,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenMap{"broken_gzip_truncated.tmx", "bad gzip compression"},
                       BrokenMap{"broken_isometric.tmx", "only orthogonal"},
                       BrokenMap{"broken_missing_tileset.tmx", "nowhere.tsx"},
-                      BrokenMap{"no_such_map.tmx", "missing"}));
+                      BrokenMap{"no_such_map.tmx", "missing"}),
+    [](const ::testing::TestParamInfo<BrokenMap>& tested) { return engine_test::fileCaseName(tested.param.file); });
 
 TEST(TMXDecoding, Base64PaddingAndWhitespaceDecodeAndBadPaddingIsRefused)
 {

@@ -4,6 +4,7 @@
 // frame to draw into, textures painted pixel by pixel, and files read whole.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,30 @@ protected:
     stage::EventDispatcher* dispatcher = nullptr;
     stage::Scene* scene = nullptr;
 };
+
+// Names of parameterised cases, so that a failure names its case.
+// "Scale2" for a content scale of 2.
+inline std::string scaleName(const ::testing::TestParamInfo<float>& tested)
+{
+    std::string digits = std::to_string(tested.param);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    if (!digits.empty() && digits.back() == '.') digits.pop_back();
+    for (char& c : digits) {
+        if (c == '.') c = '_';
+    }
+    return "Scale" + digits;
+}
+
+// "gravity" for "particles/gravity.plist": the file's name without its
+// folder and extension, other characters than letters and digits as '_'.
+inline std::string fileCaseName(const std::string& file)
+{
+    std::string name = std::filesystem::path(file).stem().string();
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name.empty() ? "Unnamed" : name;
+}
 
 // Every byte of the file at `path`; empty when it cannot be read.
 inline std::string readFile(const std::filesystem::path& path)

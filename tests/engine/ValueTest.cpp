@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -22,6 +23,24 @@ struct Conversion {
 std::ostream& operator<<(std::ostream& out, const Conversion& c)
 {
     return out << "Value(\"" << c.value.asString() << "\", type " << static_cast<int>(c.value.getType()) << ")";
+}
+
+// "StringMinus2_75", "Double1ePlus20", "Null": the value's type and text.
+std::string conversionName(const testing::TestParamInfo<Conversion>& tested)
+{
+    static const char* const TYPE_NAMES[] = {"Null", "Bool", "Int", "Float", "Double", "String", "Vector", "Map"};
+    const Value& value = tested.param.value;
+    std::string name = TYPE_NAMES[static_cast<int>(value.getType())];
+    if (value.getType() == Value::Type::NONE) return name;
+    const std::string text = value.asString();
+    if (text.empty()) return name + "Empty";
+    for (char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+        else if (c == '-') name += "Minus";
+        else if (c == '+') name += "Plus";
+        else name += '_';
+    }
+    return name;
 }
 
 class ValueConversion : public testing::TestWithParam<Conversion> {};
@@ -69,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{Value(false), "false", 0, 0.0, false},
         Conversion{Value(), "", 0, 0.0, false},
         Conversion{Value(ValueVector{Value(1)}), "", 0, 0.0, false},
-        Conversion{Value(ValueMap{{"a", Value(1)}}), "", 0, 0.0, false}));
+        Conversion{Value(ValueMap{{"a", Value(1)}}), "", 0, 0.0, false}),
+    conversionName);
 
 TEST(Value, NanReadsAsZeroAndFalse)
 {

@@ -26,6 +26,11 @@ const ScreenCase SCREEN_CASES[] = {
     {1080.f, 1024, 320, "sd"}, {1080.f, 1025, 320, "hd"}, {720.f, 4096, 320, "sd"},
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* out)
+{
+    *out << c.frameWidthPx << " px wide, textures to " << c.maxTexturePx << " px, " << c.dpi << " dpi";
+}
+
 class ScreenResolution : public testing::TestWithParam<ScreenCase> {};
 
 TEST_P(ScreenResolution, PicksTheArtFolderAndScale)
@@ -36,7 +41,13 @@ TEST_P(ScreenResolution, PicksTheArtFolderAndScale)
     EXPECT_FLOAT_EQ(r.contentScale, r.folder == "hd" ? 2.f : 1.f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenResolution, testing::ValuesIn(SCREEN_CASES));
+// "Width1080Texture2048Dpi160".
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenResolution, testing::ValuesIn(SCREEN_CASES),
+                         [](const testing::TestParamInfo<ScreenCase>& tested) {
+                             const ScreenCase& c = tested.param;
+                             return "Width" + std::to_string(static_cast<int>(c.frameWidthPx)) + "Texture" +
+                                    std::to_string(c.maxTexturePx) + "Dpi" + std::to_string(c.dpi);
+                         });
 
 class FirstLayer : public stage::Layer {
 public:

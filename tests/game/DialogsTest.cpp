@@ -22,6 +22,7 @@
 
 using namespace stage;
 using ui_test::UiTest;
+using ui_test::UiWithHost;
 
 namespace {
 
@@ -88,9 +89,9 @@ struct VideoCase {
     bool live;
 };
 
-class SaveMeVideo : public UiTest, public testing::WithParamInterface<VideoCase> {};
+class SaveMeVideoWithHost : public UiTest, public testing::WithParamInterface<VideoCase> {};
 
-TEST_P(SaveMeVideo, VideoOnlyForTheFirstThreeOffersAndOnlyWithAVideo)
+TEST_P(SaveMeVideoWithHost, VideoOnlyForTheFirstThreeOffersAndOnlyWithAVideo)
 {
     const VideoCase& c = GetParam();
     startHost(c.hostHasVideo ? R"({"video": {"available": true}})" : R"({"video": {"available": false}})");
@@ -114,7 +115,7 @@ TEST_P(SaveMeVideo, VideoOnlyForTheFirstThreeOffersAndOnlyWithAVideo)
     EXPECT_EQ(dialog->getIsCountingDown(), !c.live);
 }
 
-INSTANTIATE_TEST_SUITE_P(Offers, SaveMeVideo,
+INSTANTIATE_TEST_SUITE_P(Offers, SaveMeVideoWithHost,
                          testing::Values(VideoCase{"ThirdOffer", 3, true, true},
                                          VideoCase{"FourthOffer", 4, true, false},
                                          VideoCase{"NoVideoAtTheHost", 1, false, false}),
@@ -284,7 +285,7 @@ TEST_F(UiTest, UiSectionTellsNamesBoxesAndStates)
 
 // ---- Score dialogs ----
 
-TEST_F(UiTest, GameOverCountsUpThenFreesItsButtonsAndShowsAnInterstitial)
+TEST_F(UiWithHost, GameOverCountsUpThenFreesItsButtonsAndShowsAnInterstitial)
 {
     startHost("{}");
     GameOverDialog* dialog = GameOverDialog::create();
@@ -307,7 +308,7 @@ TEST_F(UiTest, GameOverCountsUpThenFreesItsButtonsAndShowsAnInterstitial)
     EXPECT_EQ(toMap, 1);
 }
 
-TEST_F(UiTest, LevelCompleteWithTwoStarsPlaysTheFirstTwoStarSounds)
+TEST_F(UiWithHost, LevelCompleteWithTwoStarsPlaysTheFirstTwoStarSounds)
 {
     startHost("{}");
     std::vector<std::string> played;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <numbers>
+#include <ostream>
 
 #include "LevelTestSupport.h"
 #include "engine/scene/Director.h"
@@ -58,6 +59,11 @@ const NameCase NAME_CASES[] = {
     {"treasure", "Coins", 15},       {"treasure", "Web", 15},           {"treasure", "", 15},
 };
 
+void PrintTo(const NameCase& c, std::ostream* out)
+{
+    *out << c.table << " \"" << c.name << "\"";
+}
+
 class MapNames : public testing::TestWithParam<NameCase> {};
 
 TEST_P(MapNames, NameGivesItsKind)
@@ -65,7 +71,12 @@ TEST_P(MapNames, NameGivesItsKind)
     EXPECT_EQ(lookUp(GetParam()), GetParam().expected) << GetParam().table << " \"" << GetParam().name << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllTables, MapNames, testing::ValuesIn(NAME_CASES));
+// "enemy_Bug", "treasure_Empty": the table and the name looked up.
+INSTANTIATE_TEST_SUITE_P(AllTables, MapNames, testing::ValuesIn(NAME_CASES),
+                         [](const testing::TestParamInfo<NameCase>& tested) {
+                             const std::string name = tested.param.name;
+                             return std::string(tested.param.table) + "_" + (name.empty() ? "Empty" : name);
+                         });
 
 // Records which node each callback was given.
 class Receiver : public stage::Ref {

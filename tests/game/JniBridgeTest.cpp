@@ -395,7 +395,10 @@ TEST_P(JniBridgePurchase, AnswerArrivesOnTheGameThreadAfterTheStoreDelay)
     EXPECT_NE(log().find(succeeds ? "responseIap:success" : "responseIap:fail"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(SuccessAndFailure, JniBridgePurchase, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(SuccessAndFailure, JniBridgePurchase, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& tested) {
+                             return std::string(tested.param ? "Succeeds" : "Fails");
+                         });
 
 TEST_F(JniBridgeTest, AccessTokenNeverReachesTheLogNorTheCallFile)
 {

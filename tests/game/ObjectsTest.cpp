@@ -585,6 +585,8 @@ TEST_F(ObjectsTest, EatingACoinLeavesStarsAndTheCoinGoesSoonAfter)
     TILE_MAP_DATA record = recordOf(GAME_OBJECT_TYPE_2_COIN);
     GameObject* coin = BaseBonus::create(record);
     ASSERT_NE(coin, nullptr);
+    // Read after it has left the scene.
+    coin->retain();
     scene->addChild(coin);
     coin->createBody(&world);
     coin->setCleanInstanceCallback(&map, callfuncN_selector(Receiver::take));
@@ -608,6 +610,7 @@ TEST_F(ObjectsTest, EatingACoinLeavesStarsAndTheCoinGoesSoonAfter)
     EXPECT_EQ(coin->getParent(), scene);
     frames(14);
     EXPECT_EQ(coin->getParent(), nullptr);
+    coin->release();
 }
 
 TEST_F(ObjectsTest, EatingAnIceCreamShowsTheBurstAndItsAmountThenItGoes)

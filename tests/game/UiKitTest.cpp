@@ -167,9 +167,9 @@ struct BackKeyCase {
     int exitsOnPress;  // 1-based; 0: never
 };
 
-class DoubleBackKey : public UiTest, public testing::WithParamInterface<BackKeyCase> {};
+class DoubleBackKeyWithHost : public UiTest, public testing::WithParamInterface<BackKeyCase> {};
 
-TEST_P(DoubleBackKey, SecondPressWithinTwoSecondsEndsTheGame)
+TEST_P(DoubleBackKeyWithHost, SecondPressWithinTwoSecondsEndsTheGame)
 {
     const BackKeyCase& c = GetParam();
     startHost("{}");
@@ -196,7 +196,7 @@ TEST_P(DoubleBackKey, SecondPressWithinTwoSecondsEndsTheGame)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Presses, DoubleBackKey,
+    Presses, DoubleBackKeyWithHost,
     testing::Values(BackKeyCase{"OneSecondApart", {1.f, 2.f}, true, 2},
                     BackKeyCase{"ThreeAtOneAndAHalfSeconds", {1.f, 2.5f, 4.f}, true, 2},
                     BackKeyCase{"ThreeSecondsApartOnlyHint", {1.f, 4.f, 7.f}, true, 0},

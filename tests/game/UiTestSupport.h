@@ -185,4 +185,7 @@ protected:
     stage::LogLevel savedLevel = stage::LogLevel::Info;
 };
 
+// Cases that start the Java host; the sanitizer run knows them by the name.
+class UiWithHost : public UiTest {};
+
 } // namespace ui_test

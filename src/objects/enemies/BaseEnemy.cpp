@@ -3,16 +3,24 @@
 #include "engine/actions/Actions.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "game/EnemyConfigInfo.h"
-#include "game/MapObjectFactory.h"
 #include "objects/enemies/BaseBullet.h"
+#include "objects/enemies/BoxTrap.h"
+#include "objects/enemies/BrakkLaoDaiBoss.h"
 #include "objects/enemies/BurnObject.h"
 #include "objects/enemies/Bug.h"
 #include "objects/enemies/CanivorousFlower.h"
+#include "objects/enemies/LongXayDa.h"
 #include "objects/enemies/PoisonButterfly.h"
 #include "objects/enemies/RedFaceMonkey.h"
 #include "objects/enemies/SpinePorcupine.h"
+#include "objects/enemies/SpineTrap.h"
+#include "objects/enemies/SpineTrap1.h"
 #include "objects/enemies/SpineTurtle.h"
 #include "objects/enemies/TeethFish.h"
+#include "objects/enemies/TeskDaiCaBoss.h"
+#include "objects/enemies/VommSatThuBoss.h"
+#include "objects/enemies/Web.h"
+#include "objects/enemies/ZuvSieuNhan.h"
 
 using namespace stage;
 
@@ -24,6 +32,13 @@ void BaseEnemy::parse(const ValueMap& properties, TILE_MAP_DATA& record)
     if (type == GAME_OBJECT_TYPE_2_NONE) return;
     auto direction = properties.find("MoveDirection");
     if (direction != properties.end()) record.moveDirection = direction->second.asString();
+    if (type == GAME_OBJECT_TYPE_2_SPINE_TRAP1) {
+        // Sliding spikes: seconds in each place, and whether they start out.
+        auto timer = properties.find("Timer");
+        if (timer != properties.end()) record.intValue = timer->second.asInt();
+        auto visible = properties.find("IsVisible");
+        if (visible != properties.end()) record.flag = visible->second.asBool();
+    }
     record.type = type;
 }
 
@@ -46,18 +61,24 @@ GameObject* BaseEnemy::create(TILE_MAP_DATA& record)
         return TeethFish::create(record);
     case GAME_OBJECT_TYPE_2_BURN_OBJECT:
         return BurnObject::create(record);
-    // Bosses and traps have their own issue; their records wait in their
-    // cells until then.
     case GAME_OBJECT_TYPE_2_LONG_XAY_DA:
+        return LongXayDa::create(record);
     case GAME_OBJECT_TYPE_2_BRAKK_LAO_DAI_BOSS:
+        return BrakkLaoDaiBoss::create(record);
     case GAME_OBJECT_TYPE_2_TESK_DAI_CA_BOSS:
+        return TeskDaiCaBoss::create(record);
     case GAME_OBJECT_TYPE_2_VOMM_SAT_THU_BOSS:
+        return VommSatThuBoss::create(record);
     case GAME_OBJECT_TYPE_2_ZUV_SIEU_NHAN_BOSS:
+        return ZuvSieuNhan::create(record);
     case GAME_OBJECT_TYPE_2_BOX_TRAP:
+        return BoxTrap::create(record);
     case GAME_OBJECT_TYPE_2_WEB:
+        return Web::create(record);
     case GAME_OBJECT_TYPE_2_SPINE_TRAP:
+        return SpineTrap::create(record);
     case GAME_OBJECT_TYPE_2_SPINE_TRAP1:
-        return MapObjectFactory::noFactoryFor(record.type);
+        return SpineTrap1::create(record);
     default:
         return nullptr;
     }

@@ -29,6 +29,7 @@ Player* Player::create()
 
 Player::~Player()
 {
+    if (_webReleaseTarget) _webReleaseTarget->release();
     for (SkeletonAnimation* dust : {_jumpDust, _brickDust, _runDust, _climbDust}) {
         if (!dust) continue;
         dust->removeFromParentAndCleanup(true);
@@ -77,6 +78,7 @@ void Player::selfInit()
     _webTaps = WEB_TAPS;
     _webHurtInterval = 0.f;
     _stateTimer = 0.f;
+    if (_webReleaseTarget) _webReleaseTarget->release();
     _webReleaseTarget = nullptr;
     _webReleaseMember = nullptr;
     _playerStatus = PLAYER_STATUS_IDLE;

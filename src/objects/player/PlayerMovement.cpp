@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "game/LevelScore.h"
+#include "objects/enemies/BaseEnemy.h"
 #include "objects/player/Player.h"
 
 using namespace stage;
@@ -481,6 +482,10 @@ void Player::setUnImmotal()
 
 void Player::setBindingWed(GameObject* web, SEL_CallFunc release)
 {
+    // The web is kept until the hero lets go of it, so that a web burnt
+    // away meanwhile is still there to be called back.
+    if (web) web->retain();
+    if (_webReleaseTarget) _webReleaseTarget->release();
     _webReleaseTarget = web;
     _webReleaseMember = release;
     _isNormal = false;
@@ -490,8 +495,12 @@ void Player::setBindingWed(GameObject* web, SEL_CallFunc release)
     _forwardSpeed = 0.f;
     pibIdle();
     _isBindingWeb = true;
-    // The taps and the hurt interval are the web's; the map copies them in
-    // (setTimeWebBinding, setTimeWebHur) before it binds the hero.
+    // The taps to break free and the seconds between lost hearts are the
+    // web's own.
+    if (auto* trap = dynamic_cast<BaseEnemy*>(web)) {
+        _webTaps = static_cast<float>(trap->getFreeze());
+        _webHurtInterval = trap->getGap();
+    }
     _stateTimer = _webHurtInterval;
 }
 
@@ -507,6 +516,7 @@ void Player::setUnBindingWed()
     _webReleaseTarget = nullptr;
     _webReleaseMember = nullptr;
     if (target && member) (target->*member)();
+    if (target) target->release();
 }
 
 void Player::playerDie()
