@@ -64,7 +64,7 @@ std::string syncBody(int c, int r) {
 }
 
 void BM_SyncLoad(benchmark::State& state) {
-    setLogQuiet(true);
+    setLogQuiet(std::getenv("POCKO_BENCH_LOG") == nullptr);
     const bool postgres = state.range(0) == 1;
     std::string url;
     std::filesystem::path dir;
@@ -128,7 +128,12 @@ void BM_SyncLoad(benchmark::State& state) {
                     perClient[c].push_back(
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
                     if (!answer || answer->status != 200 || answer->body.find("\"status\":200") == std::string::npos) {
-                        ++failed;
+                        if (failed++ < 5) {
+                            std::fprintf(stderr, "server_bench: sync %d of client %d failed after %.1f ms: %s\n", r, c,
+                                         perClient[c].back(),
+                                         answer ? answer->body.substr(0, 200).c_str()
+                                                : httplib::to_string(answer.error()).c_str());
+                        }
                     }
                 }
             });
@@ -174,6 +179,7 @@ void BM_SyncLoad(benchmark::State& state) {
     state.counters["failed"] = static_cast<double>(failures);
     state.counters["lost_scores"] = static_cast<double>(lost);
     state.SetLabel(postgres ? "postgresql" : "sqlite");
+    if (failures || lost) std::fprintf(stderr, "server_bench: %lld failed, %lld scores lost\n", static_cast<long long>(failures), static_cast<long long>(lost));
     if (failures || lost) state.SkipWithError("requests failed or scores were lost");
 }
 

@@ -10,6 +10,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #include <set>
+#include <sys/socket.h>
 #include <sstream>
 
 #include "ServerLog.h"
@@ -31,6 +32,8 @@ constexpr int64_t MAX_LEVEL = 100000;
 constexpr int64_t MAX_SCORE = std::numeric_limits<int32_t>::max();
 constexpr int64_t MAX_STARS = 3;
 constexpr int64_t MAX_QUANTITY = std::numeric_limits<int32_t>::max();
+// Connections waiting to be accepted.
+constexpr int LISTEN_BACKLOG = 1024;
 // The version file is one short line.
 constexpr std::uintmax_t MAX_VERSION_FILE_BYTES = 4096;
 
@@ -349,8 +352,19 @@ GameServer::GameServer(GameStore& store, const IdentityProvider& identity, Serve
 GameServer::~GameServer() { stop(); }
 
 int GameServer::bind(const std::string& host, int port) {
-    if (port == 0) return _http->bind_to_any_port(host);
-    return _http->bind_to_port(host, port) ? port : -1;
+    // The library listens with a backlog of 5, so a burst of players
+    // connecting at once overflows it and their connections stall for
+    // seconds or fail. Listening again on the bound socket raises the bound.
+    auto listening = std::make_shared<int>(-1);
+    _http->set_socket_options([listening](int socket) {
+        httplib::default_socket_options(socket);
+        *listening = socket;
+    });
+    const int bound = port == 0 ? _http->bind_to_any_port(host) : (_http->bind_to_port(host, port) ? port : -1);
+    if (bound > 0 && *listening >= 0 && ::listen(*listening, LISTEN_BACKLOG) != 0) {
+        logf("pocko-server: cannot raise the listen backlog: %s", std::strerror(errno));
+    }
+    return bound;
 }
 
 bool GameServer::run() { return _http->listen_after_bind(); }

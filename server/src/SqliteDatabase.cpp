@@ -12,7 +12,8 @@ constexpr int BUSY_TIMEOUT_MS = 10000;
 
 class SqliteConnection : public SqlConnection {
 public:
-    explicit SqliteConnection(const std::string& file) {
+    SqliteConnection(const std::string& file, std::shared_ptr<std::mutex> writeLock)
+        : _writeLock(std::move(writeLock)), _writing(*_writeLock, std::defer_lock) {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
         if (sqlite3_open_v2(file.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
             const std::string reason = _db ? sqlite3_errmsg(_db) : "out of memory";
@@ -90,11 +91,24 @@ public:
         }
     }
 
-    void begin() override { executeScript("BEGIN IMMEDIATE"); }
-    void commit() override { executeScript("COMMIT"); }
+    void begin() override {
+        if (!_writing.owns_lock()) _writing.lock();
+        try {
+            executeScript("BEGIN IMMEDIATE");
+        } catch (...) {
+            _writing.unlock();
+            throw;
+        }
+    }
+    void commit() override {
+        executeScript("COMMIT");
+        if (_writing.owns_lock()) _writing.unlock();
+    }
     void rollback() noexcept override {
-        if (sqlite3_get_autocommit(_db)) return;
-        if (sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) _broken = true;
+        if (!sqlite3_get_autocommit(_db) && sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            _broken = true;
+        }
+        if (_writing.owns_lock()) _writing.unlock();
     }
     // BEGIN IMMEDIATE already holds every other writer off the file.
     void lockSchema() override {}
@@ -129,6 +143,8 @@ private:
         _db = nullptr;
     }
 
+    std::shared_ptr<std::mutex> _writeLock;
+    std::unique_lock<std::mutex> _writing;
     sqlite3* _db = nullptr;
     bool _broken = false;
     std::unordered_map<std::string, sqlite3_stmt*> _statements;
@@ -136,6 +152,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<SqlConnection> SqliteDatabase::connect() { return std::make_unique<SqliteConnection>(_file); }
+std::unique_ptr<SqlConnection> SqliteDatabase::connect() { return std::make_unique<SqliteConnection>(_file, _writeLock); }
 
 } // namespace pocko::server

@@ -2,6 +2,8 @@
 // The embedded back end: one SQLite file, in write-ahead-log mode so that
 // readers never wait for the writer; writers wait for each other up to a
 // bound rather than failing at once.
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "SqlDatabase.h"
@@ -16,6 +18,9 @@ public:
 
 private:
     std::string _file;
+    // The connections of this process take turns at writing here rather than
+    // in SQLite's busy handler, which sleeps in steps of up to 100 ms.
+    std::shared_ptr<std::mutex> _writeLock = std::make_shared<std::mutex>();
 };
 
 } // namespace pocko::server
