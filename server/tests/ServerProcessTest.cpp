@@ -1,7 +1,6 @@
 // The pocko-server executable: its command line, its log and its stop.
 #include <csignal>
 #include <fcntl.h>
-#include <regex>
 #include <sys/wait.h>
 
 #include "ServerFixture.h"
@@ -50,12 +49,15 @@ TEST(ServerProcess, ServesLogsOneLineARequestWithoutTheTokenAndStopsOnSigterm) {
                              profiles.string()},
                             log);
     int port = 0;
-    const std::regex listening("listening on http://127\\.0\\.0\\.1:([0-9]+)");
+    const std::string listening = "listening on http://127.0.0.1:";
     for (int i = 0; i < 500 && !port; ++i) {
-        std::smatch match;
         const std::string text = readFile(log);
-        if (std::regex_search(text, match, listening)) port = std::stoi(match[1]);
-        else usleep(10000);
+        const auto at = text.find(listening);
+        if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
+            port = std::atoi(text.c_str() + at + listening.size());
+        } else {
+            usleep(10000);
+        }
     }
     ASSERT_GT(port, 0) << readFile(log);
     {
@@ -74,8 +76,11 @@ TEST(ServerProcess, ServesLogsOneLineARequestWithoutTheTokenAndStopsOnSigterm) {
     const std::string text = readFile(log);
     EXPECT_EQ(text.find("token-ann"), std::string::npos) << text;
     EXPECT_EQ(text.find("secret-guess"), std::string::npos) << text;
-    const std::regex line("POST /post_facebook_token 200 status=(200|401)");
-    EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), line), std::sregex_iterator()), 2) << text;
+    EXPECT_NE(text.find("POST /post_facebook_token 200 status=200"), std::string::npos) << text;
+    EXPECT_NE(text.find("POST /post_facebook_token 200 status=401"), std::string::npos) << text;
+    size_t lines = 0;
+    for (size_t at = text.find("POST /"); at != std::string::npos; at = text.find("POST /", at + 1)) ++lines;
+    EXPECT_EQ(lines, 2u) << text;
     EXPECT_NE(text.find("stopped"), std::string::npos);
 }
 
