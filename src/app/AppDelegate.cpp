@@ -18,6 +18,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "game/LevelFlow.h"
 #include "game/LevelTestScene.h"
 #include "social/SocialAdapter.h"
 #include "ui/UiStateReport.h"
@@ -135,6 +136,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     // The game-services client receives the host's request-dialog answers
     // from now on.
     SocialAdapter::getInstance();
+    // A completed level's scores go to the server when a player is logged in.
+    LevelFlow::setHighScoreSyncer([] { SocialAdapter::getInstance()->syncHighScore(); });
     // The stored wallet and settings go into the run's state file.
     registerDataStateSections();
     // What is on screen: the touchable items and the open dialogs.
