@@ -3,10 +3,12 @@
 // each layer encoding. Two fillings: "level" is laid out like a real level
 // (ground rows, platforms, sparse pickups and enemies); "noise" puts a random
 // tile in a third of all cells, the worst case for the decoders. The ratio
-// lines printed at the end are map reading time over XML parsing time.
+// lines printed at the end are map reading time over XML parsing time, medians
+// of the repetitions.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -206,19 +208,40 @@ void BM_TMXTiledMapCreate(benchmark::State& state)
 BENCHMARK(BM_PugixmlParse)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TMXTiledMapCreate)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 
-// Collects each run's time per iteration so the ratios can be printed last.
+// Collects the time per iteration of every repetition, so that the ratios
+// printed last are of medians (with one repetition, of that run).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
+            if (run.error_occurred) continue;
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            if (run.run_type == Run::RT_Iteration) times[name].push_back(run.GetAdjustedRealTime());
+            // Only the aggregates are reported when repetitions are asked
+            // for with --benchmark_report_aggregates_only.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[name] = run.GetAdjustedRealTime();
         }
     }
-    std::map<std::string, double> times;
+
+    // The median time of `name`, or a negative number when it did not run.
+    double median(const std::string& name) const
+    {
+        auto reported = medians.find(name);
+        if (reported != medians.end()) return reported->second;
+        auto found = times.find(name);
+        if (found == times.end() || found->second.empty()) return -1;
+        std::vector<double> sorted = found->second;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+
+private:
+    std::map<std::string, std::vector<double>> times;
+    std::map<std::string, double> medians;
 };
 
 } // namespace
@@ -231,10 +254,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (int i = 0; i < 2 * ENCODING_COUNT; ++i) {
         const std::string suffix = "/" + std::to_string(i);
-        auto xml = reporter.times.find("BM_PugixmlParse" + suffix);
-        auto map = reporter.times.find("BM_TMXTiledMapCreate" + suffix);
-        if (xml == reporter.times.end() || map == reporter.times.end() || xml->second <= 0) continue;
-        std::printf("ratio %-12s map reading / XML parsing = %.2f\n", label(i).c_str(), map->second / xml->second);
+        const double xml = reporter.median("BM_PugixmlParse" + suffix);
+        const double map = reporter.median("BM_TMXTiledMapCreate" + suffix);
+        if (xml <= 0 || map < 0) continue;
+        std::printf("ratio %-12s map reading / XML parsing (medians) = %.2f\n", label(i).c_str(), map / xml);
     }
     benchmark::Shutdown();
     return 0;

@@ -18,6 +18,7 @@ enum class InputKind { PRESS, RELEASE, TOUCH, BACKGROUND, FOREGROUND };
 
 // The game's logical keys; several physical keys may stand for one.
 enum class LogicalKey { LEFT, RIGHT, JUMP, FIRE, PAUSE, BACK, SELECT };
+constexpr std::size_t LOGICAL_KEY_COUNT = static_cast<std::size_t>(LogicalKey::SELECT) + 1;
 
 struct InputEvent {
     uint64_t frame = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "engine/platform/View.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/ui/EditBox.h"
@@ -13,12 +14,128 @@ namespace {
 
 constexpr int MOUSE_TOUCH_ID = 0;
 
+// Held sources: a keyboard key is its scancode; a controller's button or
+// stick side carries the controller's instance id above the keys' range.
+constexpr int64_t CONTROLLER_SOURCE_SHIFT = 16;
+constexpr int64_t STICK_SOURCE_BIT = 0x8000;
+
+int64_t buttonSource(SDL_JoystickID id, int button)
+{
+    return (static_cast<int64_t>(id) + 1) << CONTROLLER_SOURCE_SHIFT | (button + 1);
+}
+
+int64_t stickSource(SDL_JoystickID id, int side)
+{
+    return (static_cast<int64_t>(id) + 1) << CONTROLLER_SOURCE_SHIFT | STICK_SOURCE_BIT | side;
+}
+
+bool fromController(int64_t source, SDL_JoystickID id)
+{
+    return (source >> CONTROLLER_SOURCE_SHIFT) == static_cast<int64_t>(id) + 1;
+}
+
 float roundCoordinate(float value)
 {
     return std::round(value * WindowInput::COORDINATE_STEPS_PER_POINT) / WindowInput::COORDINATE_STEPS_PER_POINT;
 }
 
 } // namespace
+
+WindowInput::WindowInput(const stage::View* view) : _view(view)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
+    // Controllers plugged in already are announced as added at start-up.
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+            _ownsControllers = true;
+        } else {
+            STAGE_LOG_WARN("pocko: no game controller support: %s", SDL_GetError());
+        }
+    }
+}
+
+WindowInput::~WindowInput()
+{
+    for (auto& [id, controller] : _controllers) SDL_GameControllerClose(controller);
+    _controllers.clear();
+    if (_ownsControllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool WindowInput::getLogicalKey(SDL_GameControllerButton button, LogicalKey& key)
+{
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        key = LogicalKey::LEFT;
+        return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        key = LogicalKey::RIGHT;
+        return true;
+    case SDL_CONTROLLER_BUTTON_A:  // south
+        key = LogicalKey::JUMP;
+        return true;
+    case SDL_CONTROLLER_BUTTON_X:  // west
+        key = LogicalKey::FIRE;
+        return true;
+    case SDL_CONTROLLER_BUTTON_START:
+        key = LogicalKey::PAUSE;
+        return true;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        key = LogicalKey::BACK;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void WindowInput::addController(int deviceIndex)
+{
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    if (id < 0 || _controllers.count(id) || !SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (!controller) {
+        STAGE_LOG_WARN("pocko: cannot open game controller %d: %s", deviceIndex, SDL_GetError());
+        return;
+    }
+    _controllers[id] = controller;
+    _stick[id] = 0;
+    const char* name = SDL_GameControllerName(controller);
+    STAGE_LOG_INFO("pocko: game controller \"%s\" plugged in", name ? name : "?");
+}
+
+void WindowInput::removeController(SDL_JoystickID id, uint64_t frame, std::vector<InputEvent>& out)
+{
+    auto found = _controllers.find(id);
+    if (found == _controllers.end()) return;
+    // Whatever it held is let go, as if every button came up.
+    for (std::size_t k = 0; k < _held.size(); ++k) {
+        std::vector<int64_t> sources = _held[k];
+        for (int64_t source : sources) {
+            if (fromController(source, id)) setHeld(static_cast<LogicalKey>(k), source, false, frame, out);
+        }
+    }
+    SDL_GameControllerClose(found->second);
+    _controllers.erase(found);
+    _stick.erase(id);
+    STAGE_LOG_INFO("pocko: a game controller was unplugged");
+}
+
+void WindowInput::moveStick(SDL_JoystickID id, int value, uint64_t frame, std::vector<InputEvent>& out)
+{
+    auto found = _stick.find(id);
+    if (found == _stick.end()) return;
+    int side = found->second;
+    if (value <= -STICK_PRESS) side = -1;
+    else if (value >= STICK_PRESS) side = 1;
+    else if (value > -STICK_RELEASE && value < STICK_RELEASE) side = 0;
+    if (side == found->second) return;
+    if (found->second != 0) {
+        setHeld(found->second < 0 ? LogicalKey::LEFT : LogicalKey::RIGHT, stickSource(id, found->second < 0 ? 0 : 1),
+                false, frame, out);
+    }
+    found->second = side;
+    if (side != 0) setHeld(side < 0 ? LogicalKey::LEFT : LogicalKey::RIGHT, stickSource(id, side < 0 ? 0 : 1), true,
+                           frame, out);
+}
 
 bool WindowInput::getLogicalKey(SDL_Scancode code, LogicalKey& key)
 {
@@ -137,6 +254,25 @@ bool WindowInput::translate(const SDL_Event& event, uint64_t frame, std::vector<
             return false;
         }
         break;
+    case SDL_CONTROLLERDEVICEADDED:
+        addController(event.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        removeController(event.cdevice.which, frame, out);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        LogicalKey logical;
+        if (!_controllers.count(event.cbutton.which) ||
+            !getLogicalKey(static_cast<SDL_GameControllerButton>(event.cbutton.button), logical))
+            break;
+        setHeld(logical, buttonSource(event.cbutton.which, event.cbutton.button),
+                event.cbutton.state == SDL_PRESSED, frame, out);
+        break;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) moveStick(event.caxis.which, event.caxis.value, frame, out);
+        break;
     case SDL_APP_WILLENTERBACKGROUND:
         setFocused(false, frame, out);
         break;
@@ -155,15 +291,22 @@ void WindowInput::translateKey(const SDL_KeyboardEvent& key, uint64_t frame, std
     if (key.repeat) return;
     LogicalKey logical;
     if (!getLogicalKey(key.keysym.scancode, logical)) return;
-    std::vector<SDL_Scancode>& held = _held[static_cast<std::size_t>(logical)];
-    auto found = std::find(held.begin(), held.end(), key.keysym.scancode);
+    setHeld(logical, key.keysym.scancode, key.state == SDL_PRESSED, frame, out);
+}
+
+void WindowInput::setHeld(LogicalKey logical, int64_t source, bool down, uint64_t frame,
+                          std::vector<InputEvent>& out)
+{
+    std::vector<int64_t>& held = _held[static_cast<std::size_t>(logical)];
+    auto found = std::find(held.begin(), held.end(), source);
     InputEvent event;
     event.frame = frame;
     event.key = logical;
-    if (key.state == SDL_PRESSED) {
+    if (down) {
         if (found != held.end()) return;
-        held.push_back(key.keysym.scancode);
-        // A second key for the same action (Left while A is down) changes nothing.
+        held.push_back(source);
+        // A second source for the same action (Left while A is down, the
+        // d-pad while the stick holds) changes nothing.
         if (held.size() > 1) return;
         event.kind = InputKind::PRESS;
     } else {

@@ -51,6 +51,14 @@ struct EventDispatcher::Impl {
     // node starts paused too.
     std::unordered_set<const Node*> pausedTargets;
     uint64_t nextArrival = 1;
+    std::vector<KeyCode> heldKeys;
+    // Keyboard listeners added since the last catch-up, retained, with the
+    // keys they have heard pressed since; the other keys down they missed.
+    struct NewKeyboardListener {
+        EventListener* listener;
+        std::vector<KeyCode> heard;
+    };
+    std::vector<NewKeyboardListener> newKeyboardListeners;
 
     // The listeners of one type in the order they are asked: negative fixed
     // priorities, then scene-graph listeners front-most first, then the
@@ -109,6 +117,10 @@ void EventDispatcher::Impl::enlist(EventListener* listener, Node* node, int fixe
     listener->_arrival = nextArrival++;
     listener->_paused = node && pausedTargets.count(node) > 0;
     listeners.push_back(listener);
+    if (listener->getType() == EventListener::Type::KEYBOARD) {
+        listener->retain();
+        newKeyboardListeners.push_back({listener, {}});
+    }
 }
 
 void EventDispatcher::Impl::unregister(EventListener* listener)
@@ -206,6 +218,9 @@ void EventDispatcher::removeAllEventListeners()
     std::vector<EventListener*> all = _impl->listeners;
     for (EventListener* listener : all) _impl->unregister(listener);
     _impl->pausedTargets.clear();
+    for (auto& entry : _impl->newKeyboardListeners) entry.listener->release();
+    _impl->newKeyboardListeners.clear();
+    _impl->heldKeys.clear();
     std::map<int, Touch*> touches;
     touches.swap(_impl->touches);
     for (auto& entry : touches) entry.second->release();
@@ -311,6 +326,16 @@ void EventDispatcher::deliverTouch(TouchPhase phase, Touch* touch)
 
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed)
 {
+    std::vector<KeyCode>& held = _impl->heldKeys;
+    auto found = std::find(held.begin(), held.end(), code);
+    if (pressed && found == held.end()) held.push_back(code);
+    if (!pressed && found != held.end()) held.erase(found);
+    // A new listener that hears this press is not behind on it.
+    if (pressed) {
+        for (auto& entry : _impl->newKeyboardListeners) {
+            if (isLive(entry.listener)) entry.heard.push_back(code);
+        }
+    }
     Event event(Event::Type::KEYBOARD);
     Snapshot keyboard(_impl->ordered(EventListener::Type::KEYBOARD));
     for (EventListener* base : keyboard) {
@@ -319,6 +344,37 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed)
         event.setCurrentTarget(listener->getAssociatedNode());
         const auto& callback = pressed ? listener->onKeyPressed : listener->onKeyReleased;
         if (callback) callback(code, &event);
+    }
+}
+
+const std::vector<KeyCode>& EventDispatcher::getHeldKeys() const
+{
+    return _impl->heldKeys;
+}
+
+void EventDispatcher::dispatchHeldKeysToNewListeners()
+{
+    if (_impl->newKeyboardListeners.empty()) return;
+    std::vector<Impl::NewKeyboardListener> waiting;
+    waiting.swap(_impl->newKeyboardListeners);
+    for (auto& entry : waiting) {
+        EventListener* base = entry.listener;
+        // Not live yet (its node has not entered, or is paused): it waits.
+        if (base->isRegistered() && !isLive(base)) {
+            _impl->newKeyboardListeners.push_back(std::move(entry));
+            continue;
+        }
+        // A copy: a callback may press or release keys.
+        const std::vector<KeyCode> held = _impl->heldKeys;
+        auto* listener = static_cast<EventListenerKeyboard*>(base);
+        for (KeyCode code : held) {
+            if (!isLive(base)) break;
+            if (std::find(entry.heard.begin(), entry.heard.end(), code) != entry.heard.end()) continue;
+            Event event(Event::Type::KEYBOARD);
+            event.setCurrentTarget(listener->getAssociatedNode());
+            if (listener->onKeyPressed) listener->onKeyPressed(code, &event);
+        }
+        base->release();
     }
 }
 

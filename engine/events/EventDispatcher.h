@@ -52,7 +52,8 @@ public:
     void removeEventListenersForTarget(Node* target, bool recursive = false);
     void pauseEventListenersForTarget(Node* target, bool recursive = false);
     void resumeEventListenersForTarget(Node* target, bool recursive = false);
-    // Also forgets the fingers that are down: nobody is left to hear their end.
+    // Also forgets the fingers and keys that are down: nobody is left to hear
+    // their end.
     void removeAllEventListeners();
 
     // Off while a transition runs.
@@ -62,6 +63,13 @@ public:
     // Host input, in design points (origin bottom left).
     void dispatchTouch(TouchPhase phase, int id, const Vec2& location);
     void dispatchKey(KeyCode code, bool pressed);
+    // A keyboard listener added while keys are down hears them pressed, once
+    // it is live: the director calls this at the start of every frame, before
+    // the update, so a key held when a scene starts counts as held in its
+    // first update.
+    void dispatchHeldKeysToNewListeners();
+    // Keys pressed and not yet released, in the order they went down.
+    const std::vector<KeyCode>& getHeldKeys() const;
     // Fingers currently down (the ones that began and have not ended).
     std::size_t getActiveTouchCount() const;
 

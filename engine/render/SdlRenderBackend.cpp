@@ -19,6 +19,14 @@ namespace {
 
 // Headless frames report the texture limit of a modest phone GPU.
 constexpr int HEADLESS_MAX_TEXTURE_SIZE_PIXELS = 2048;
+// Scaled copies kept for the software renderer: all of them together, and
+// one alone (a whole 2560 x 1440 frame fits).
+constexpr std::size_t SCALED_COPIES_MAX_BYTES = 96u << 20;
+constexpr std::size_t SCALED_COPY_MAX_BYTES = 16u << 20;
+// A scaled copy not drawn for this many frames is dropped; the check runs
+// this often, and whenever the copies are over their budget.
+constexpr uint64_t SCALED_COPY_IDLE_FRAMES = 120;
+constexpr uint64_t SCALED_COPY_TRIM_EVERY_FRAMES = 60;
 
 // What a back end keeps per uploaded texture, in the texture's backend handle.
 struct Upload {
@@ -137,6 +145,10 @@ bool SdlRenderBackend::initRenderer()
 
 SdlRenderBackend::~SdlRenderBackend()
 {
+    for (auto& [key, copy] : _scaled) {
+        if (copy.texture) SDL_DestroyTexture(copy.texture);
+    }
+    _scaled.clear();
     // Textures outlive back ends: leave none pointing at this one.
     for (Texture2D* texture : _uploaded) dropUpload(texture);
     _uploaded.clear();
@@ -148,6 +160,7 @@ SdlRenderBackend::~SdlRenderBackend()
 
 void SdlRenderBackend::beginFrame(const Color4B& clear)
 {
+    _clipped = false;
     if (_window) SDL_GetRendererOutputSize(_renderer, &_width, &_height);
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
@@ -205,8 +218,130 @@ SDL_Texture* SdlRenderBackend::textureFor(Texture2D* texture)
 void SdlRenderBackend::releaseTexture(Texture2D* texture)
 {
     if (!texture || texture->getBackendOwner() != this) return;
+    dropScaledCopies(texture);
     dropUpload(texture);
     _uploaded.erase(texture);
+}
+
+std::size_t SdlRenderBackend::ScaledKeyHash::operator()(const ScaledKey& key) const
+{
+    std::size_t h = std::hash<const void*>()(key.texture);
+    for (int part : {static_cast<int>(key.generation), key.x, key.y, key.w, key.h, key.width, key.height,
+                     key.nearest ? 1 : 0}) {
+        h ^= static_cast<std::size_t>(part) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    }
+    return h;
+}
+
+bool SdlRenderBackend::isOpaque(Texture2D* texture, const SDL_Rect& source)
+{
+    ScaledKey key{texture, texture->getGeneration(), source.x, source.y, source.w, source.h, 0, 0, false};
+    auto found = _scaled.find(key);
+    if (found != _scaled.end()) {
+        found->second.lastFrame = _frameNumber;
+        return found->second.opaque;
+    }
+    const int width = texture->getPixelsWide();
+    const uint8_t* pixels = texture->getPixels().data();
+    bool opaque = source.x >= 0 && source.y >= 0 && source.x + source.w <= width &&
+                  source.y + source.h <= texture->getPixelsHigh();
+    for (int y = source.y; opaque && y < source.y + source.h; ++y) {
+        const uint8_t* row = pixels + (static_cast<std::size_t>(y) * width + source.x) * 4;
+        for (int x = 0; x < source.w; ++x) {
+            if (row[x * 4 + 3] != 255) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    ScaledCopy record;
+    record.lastFrame = _frameNumber;
+    record.opaque = opaque;
+    _scaled.emplace(key, record);
+    return opaque;
+}
+
+SDL_Texture* SdlRenderBackend::scaledCopy(Texture2D* texture, const SDL_Rect& source, int width, int height,
+                                          bool nearest)
+{
+    ScaledKey key{texture, texture->getGeneration(), source.x, source.y, source.w, source.h, width, height, nearest};
+    auto found = _scaled.find(key);
+    if (found != _scaled.end()) {
+        found->second.lastFrame = _frameNumber;
+        return found->second.texture;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    if (bytes > SCALED_COPY_MAX_BYTES) return nullptr;
+    const int texW = texture->getPixelsWide();
+    const int texH = texture->getPixelsHigh();
+    if (source.x < 0 || source.y < 0 || source.x + source.w > texW || source.y + source.h > texH) return nullptr;
+    // The texture's own pixels are what its upload holds; SDL scales them
+    // here exactly as it does when it scales a copy through a surface of the
+    // drawn size (its way at the frame's edges).
+    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture->getPixels().data()), texW,
+                                                            texH, 32, texW * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Texture* copy = nullptr;
+    if (whole && scaled) {
+        SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
+        SDL_Rect from = source;
+        int result = nearest ? SDL_SoftStretch(whole, &from, scaled, nullptr)
+                             : SDL_SoftStretchLinear(whole, &from, scaled, nullptr);
+        if (result == 0) {
+            copy = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+            if (copy && SDL_UpdateTexture(copy, nullptr, scaled->pixels, scaled->pitch) != 0) {
+                SDL_DestroyTexture(copy);
+                copy = nullptr;
+            }
+        }
+    }
+    if (scaled) SDL_FreeSurface(scaled);
+    if (whole) SDL_FreeSurface(whole);
+    if (!copy) return nullptr;
+    ScaledCopy entry;
+    entry.texture = copy;
+    entry.bytes = bytes;
+    entry.lastFrame = _frameNumber;
+    _scaled.emplace(key, entry);
+    _scaledBytes += bytes;
+    return copy;
+}
+
+void SdlRenderBackend::dropScaledCopies(const Texture2D* texture)
+{
+    for (auto it = _scaled.begin(); it != _scaled.end();) {
+        if (it->first.texture != texture) {
+            ++it;
+            continue;
+        }
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        _scaledBytes -= it->second.bytes;
+        it = _scaled.erase(it);
+    }
+}
+
+void SdlRenderBackend::trimScaledCopies()
+{
+    ++_frameNumber;
+    const bool over = _scaledBytes > SCALED_COPIES_MAX_BYTES;
+    if (!over && _frameNumber % SCALED_COPY_TRIM_EVERY_FRAMES != 0) return;
+    auto drop = [this](uint64_t olderThan) {
+        for (auto it = _scaled.begin(); it != _scaled.end();) {
+            if (it->second.lastFrame >= olderThan) {
+                ++it;
+                continue;
+            }
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            _scaledBytes -= it->second.bytes;
+            it = _scaled.erase(it);
+        }
+    };
+    if (_frameNumber > SCALED_COPY_IDLE_FRAMES) drop(_frameNumber - SCALED_COPY_IDLE_FRAMES);
+    // Still over: the copies drawn longest ago go first, down to those of the
+    // last frame.
+    for (uint64_t age = SCALED_COPY_IDLE_FRAMES / 2; _scaledBytes > SCALED_COPIES_MAX_BYTES && age > 0; age /= 2) {
+        drop(_frameNumber > age ? _frameNumber - age : 0);
+    }
 }
 
 bool SdlRenderBackend::submitGeometry(SDL_Texture* texture, const PixelVertex* vertices, std::size_t vertexCount,
@@ -360,6 +495,36 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
     }
     if (!orientation) return false;
 
+    if (_software && _drawing) {
+        const bool plain = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
+        // An opaque rectangle blended over anything is the rectangle itself.
+        if (blend == SDL_BLENDMODE_BLEND && plain && isOpaque(_drawing, source)) blend = SDL_BLENDMODE_NONE;
+        if (orientation->angle == 0 && orientation->flip == SDL_FLIP_NONE) {
+            // SDL draws the copy at its size cut to whole pixels.
+            const int width = static_cast<int>(footprint.w);
+            const int height = static_cast<int>(footprint.h);
+            float scaleX = 1.f;
+            float scaleY = 1.f;
+            SDL_RenderGetScale(_renderer, &scaleX, &scaleY);
+            const int left = static_cast<int>(footprint.x);
+            const int top = static_cast<int>(footprint.y);
+            const bool onFrame = left >= 0 && top >= 0 && left + width <= _width && top + height <= _height;
+            // A scaled copy cut by a clip inside the frame is left to SDL,
+            // which cuts the source in proportion.
+            const bool cut = onFrame && _clipped &&
+                             (left < _clip.x || top < _clip.y || left + width > _clip.x + _clip.w ||
+                              top + height > _clip.y + _clip.h);
+            if ((width != source.w || height != source.h) && width > 0 && height > 0 && scaleX == 1.f &&
+                scaleY == 1.f && !cut) {
+                SDL_ScaleMode mode = SDL_ScaleModeLinear;
+                SDL_GetTextureScaleMode(texture, &mode);
+                if (SDL_Texture* copy = scaledCopy(_drawing, source, width, height, mode == SDL_ScaleModeNearest)) {
+                    texture = copy;
+                    source = SDL_Rect{0, 0, width, height};
+                }
+            }
+        }
+    }
     SDL_SetTextureBlendMode(texture, blend);
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
@@ -439,6 +604,7 @@ void SdlRenderBackend::drawTriangles(Texture2D* texture, const PixelVertex* vert
         sdlTexture = textureFor(texture);
         if (!sdlTexture) return;
     }
+    _drawing = texture;
     if (blend != BlendMode::PREMULTIPLIED || _premultipliedSupported) {
         SDL_BlendMode mode = blend == BlendMode::PREMULTIPLIED ? _premultipliedMode : sdlBlend(blend);
         submit(sdlTexture, vertices, vertexCount, indices, indexCount, mode);
@@ -487,6 +653,7 @@ void SdlRenderBackend::drawTriangles(Texture2D* texture, const PixelVertex* vert
 void SdlRenderBackend::setClip(const Rect* pixelRect)
 {
     if (!pixelRect) {
+        _clipped = false;
         SDL_RenderSetClipRect(_renderer, nullptr);
         return;
     }
@@ -502,6 +669,8 @@ void SdlRenderBackend::setClip(const Rect* pixelRect)
         y1 = -1;
     }
     SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+    _clipped = true;
+    _clip = rect;
     SDL_RenderSetClipRect(_renderer, &rect);
 }
 
@@ -509,6 +678,7 @@ void SdlRenderBackend::endFrame()
 {
     if (!_inFrame) return;
     SDL_RenderSetClipRect(_renderer, nullptr);
+    _clipped = false;
     if (_window) {
         if (_keepFrameCopy) {
             _frameCopy.resize(static_cast<std::size_t>(_width) * _height * 4);
@@ -521,6 +691,7 @@ void SdlRenderBackend::endFrame()
     } else {
         SDL_RenderFlush(_renderer);
     }
+    if (_software) trimScaledCopies();
     _inFrame = false;
     _hasFrame = true;
 }

@@ -5,6 +5,8 @@
 // their pixels or filtering change.
 #include <SDL.h>
 
+#include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/render/RenderBackend.h"
@@ -49,6 +51,36 @@ private:
                         const uint16_t* indices, std::size_t indexCount, SDL_BlendMode blend);
     bool drawRectangle(SDL_Texture* texture, const PixelVertex* const corners[6], SDL_BlendMode blend);
 
+    // The software renderer's own scaler is slow and, for a blended copy,
+    // scales into a fresh surface on every draw. A copy of a texture
+    // rectangle at a drawn size is kept here instead and drawn unscaled; the
+    // pixels are the ones SDL's scaler gives. Entries not drawn for a while
+    // are dropped, and so is everything of a texture that changes or dies.
+    struct ScaledKey {
+        const Texture2D* texture;
+        uint32_t generation;
+        int x, y, w, h;        // source texels
+        int width, height;     // drawn pixels; 0 x 0 for the opacity record
+        bool nearest;
+        bool operator==(const ScaledKey& other) const = default;
+    };
+    struct ScaledKeyHash {
+        std::size_t operator()(const ScaledKey& key) const;
+    };
+    struct ScaledCopy {
+        SDL_Texture* texture = nullptr;  // null in an opacity record
+        std::size_t bytes = 0;
+        uint64_t lastFrame = 0;
+        bool opaque = false;
+    };
+    // The scaled copy of `source` from `texture` at `width` x `height`, or
+    // null when it cannot be made.
+    SDL_Texture* scaledCopy(Texture2D* texture, const SDL_Rect& source, int width, int height, bool nearest);
+    // Whether every texel of `source` is opaque (remembered per texture state).
+    bool isOpaque(Texture2D* texture, const SDL_Rect& source);
+    void dropScaledCopies(const Texture2D* texture);
+    void trimScaledCopies();
+
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _surface = nullptr;
@@ -67,6 +99,14 @@ private:
     std::vector<PixelVertex> _scratchVertices;
     std::vector<PixelVertex> _pending;
     std::vector<uint16_t> _scratchIndices;
+    // The texture whose triangles are being drawn.
+    Texture2D* _drawing = nullptr;
+    std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> _scaled;
+    std::size_t _scaledBytes = 0;
+    uint64_t _frameNumber = 0;
+    // The clip as SDL holds it (pixels), while one is set.
+    bool _clipped = false;
+    SDL_Rect _clip{0, 0, 0, 0};
 };
 
 } // namespace stage

@@ -181,6 +181,9 @@ void Director::mainLoop()
     if (!_animating) return;
     _deltaTime = _nextDeltaTimeZero ? 0.f : FRAME_STEP_SECONDS;
     _nextDeltaTimeZero = false;
+    // Keys already down reach the listeners that came since the last frame
+    // (a scene that has just started) before anything reads them.
+    _eventDispatcher->dispatchHeldKeysToNewListeners();
     if (!_paused) {
         _actionManager->update(_deltaTime);
         _scheduler->update(_deltaTime);

@@ -122,4 +122,29 @@ TEST_F(LevelRun, FirstStartCreatesTheDatabaseAndTheStateReportsTheWallet)
     EXPECT_EQ(again["player"]["life"].GetInt(), lives);
 }
 
+// A key pressed in the level's very first frame (before the level scene has
+// entered) is held there: the hero runs.
+TEST_F(LevelRun, AKeyPressedInTheFirstFrameIsHeldInTheLevel)
+{
+    std::ofstream(dir / "run.input") << "1 press right\n";
+    ASSERT_EQ(run({"--level", "1", "--frames", "40", "--input", (dir / "run.input").string(), "--trace",
+                   (dir / "t.csv").string()}),
+              0)
+        << err;
+    std::istringstream trace(readFile(dir / "t.csv"));
+    std::string line;
+    std::vector<double> xs;
+    std::getline(trace, line);
+    while (std::getline(trace, line)) {
+        std::istringstream fields(line);
+        std::string frame, scene, x;
+        std::getline(fields, frame, ',');
+        std::getline(fields, scene, ',');
+        std::getline(fields, x, ',');
+        if (!x.empty()) xs.push_back(std::stod(x));
+    }
+    ASSERT_EQ(xs.size(), 40u);
+    EXPECT_GT(xs.back(), xs.front() + 30) << "the hero did not run";
+}
+
 } // namespace

@@ -435,3 +435,47 @@ TEST_F(EventsTest, RemoveListenersForTargetRecursiveClearsTheSubtree)
 }
 
 } // namespace
+
+// A key held down while a scene starts (pressed in the frame the scene
+// enters, or before) counts as held there: the new listener hears it pressed
+// before the first update, once; keys released meanwhile, or heard already,
+// are not pressed again.
+TEST_F(EventsTest, KeysHeldWhenAListenerArrivesArePressedForItBeforeTheNextUpdate)
+{
+    std::vector<std::string> keys;
+    auto listen = [&](Node* node, const std::string& name) {
+        auto* keyboard = EventListenerKeyboard::create();
+        keyboard->onKeyPressed = [&keys, name](KeyCode code, Event*) {
+            keys.push_back(name + ":down:" + std::to_string(static_cast<int>(code)));
+        };
+        keyboard->onKeyReleased = [&keys, name](KeyCode code, Event*) {
+            keys.push_back(name + ":up:" + std::to_string(static_cast<int>(code)));
+        };
+        dispatcher->addEventListenerWithSceneGraphPriority(keyboard, node);
+    };
+    dispatcher->dispatchKey(KeyCode::KEY_RIGHT_ARROW, true);
+    dispatcher->dispatchKey(KeyCode::KEY_X, true);
+    dispatcher->dispatchKey(KeyCode::KEY_X, false);
+    // A node made before it enters the scene, as a level's layer is.
+    Node* level = Node::create();
+    level->retain();
+    listen(level, "level");
+    dispatcher->dispatchKey(KeyCode::KEY_SPACE, true);
+    director->mainLoop();
+    EXPECT_TRUE(keys.empty()) << "nothing reaches a node that is not running";
+    scene->addChild(level);
+    level->release();
+    // A listener that hears a press itself is not caught up on it again.
+    Node* hud = addNode(scene);
+    listen(hud, "hud");
+    dispatcher->dispatchKey(KeyCode::KEY_UP_ARROW, true);
+    keys.clear();
+    director->mainLoop();
+    EXPECT_EQ(keys, (std::vector<std::string>{"level:down:27", "level:down:59", "hud:down:27", "hud:down:59"}));
+    keys.clear();
+    director->mainLoop();
+    dispatcher->dispatchKey(KeyCode::KEY_RIGHT_ARROW, false);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"hud:up:27", "level:up:27"}));
+    EXPECT_EQ(dispatcher->getHeldKeys(), (std::vector<KeyCode>{KeyCode::KEY_SPACE, KeyCode::KEY_UP_ARROW}));
+}

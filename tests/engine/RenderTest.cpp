@@ -708,3 +708,63 @@ TEST_F(SpriteSheetTest, TextureCacheSharesByPathAndDropsUnused)
 }
 
 } // namespace
+
+// Sprites drawn larger than their texels, as hd art is on a frame of four
+// pixels a point: the software back end keeps scaled copies of them, which
+// must show what the texture holds now, at every size drawn, blended where
+// the texels are not opaque.
+class ScaledSpriteTest : public RenderTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ScaledSpriteTest, ScaledCopiesBlendAndFollowTheirTexture)
+{
+    const bool aliased = GetParam();
+    const Color4B halfGreen{0, 255, 0, 128};
+    const Color4B clear{255, 255, 255, 0};
+    // One row of four runs of three texels (so that linear filtering has
+    // nothing else to mix in at a run's middle): opaque, half-transparent
+    // green, transparent, opaque blue.
+    auto paint = [&](const Color4B& first) {
+        return paintedTexture(12, 1, [&](int x, int) {
+            const Color4B runs[4] = {first, halfGreen, clear, BLUE};
+            return runs[x / 3];
+        });
+    };
+    Texture2D* texture = paint(RED);
+    if (aliased) texture->setAliasTexParameters();
+    auto place = [&](float scale, float y) {
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        sprite->setPosition(4, y);
+        sprite->setScale(scale);
+        root->addChild(sprite);
+    };
+    place(4, 4);
+    place(2, 30);
+    // The middle of run `run` in the copy at `scale`.
+    auto middle = [](int run, float scale) { return 4 + (3 * run + 1.5f) * scale; };
+    const Color4B blended{static_cast<uint8_t>(BACKGROUND.r / 2), static_cast<uint8_t>((255 + BACKGROUND.g) / 2),
+                          static_cast<uint8_t>(BACKGROUND.b / 2), 255};
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame == 0 ? "first frame" : "second frame");
+        drawFrame();
+        EXPECT_TRUE(near(at(middle(0, 4), 6), RED));
+        EXPECT_TRUE(near(at(middle(1, 4), 6), blended, 3));
+        EXPECT_TRUE(near(at(middle(2, 4), 6), BACKGROUND));
+        EXPECT_TRUE(near(at(middle(3, 4), 6), BLUE));
+        EXPECT_TRUE(near(at(middle(0, 2), 31), RED));
+        EXPECT_TRUE(near(at(middle(3, 2), 31), BLUE));
+        // Each copy keeps its own size.
+        EXPECT_TRUE(near(at(28.5f, 31), BACKGROUND));
+        EXPECT_TRUE(near(at(52.5f, 6), BACKGROUND));
+    }
+    // New pixels show at once in every scaled copy.
+    Texture2D* yellow = paint(YELLOW);
+    texture->updatePixels(yellow->getPixels().data(), 12, 1);
+    drawFrame();
+    EXPECT_TRUE(near(at(middle(0, 4), 6), YELLOW));
+    EXPECT_TRUE(near(at(middle(0, 2), 31), YELLOW));
+    EXPECT_TRUE(near(at(middle(1, 4), 6), blended, 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, ScaledSpriteTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Alias" : "Linear"; });
