@@ -1,9 +1,8 @@
 #pragma once
-// What the level tests share: a fresh writable directory with its own game
-// database, the log kept out of the way, and tile maps written from rows of
-// characters over the kinds tileset of the fixtures.
+// What the level tests share: the sandbox of SandboxTestSupport.h over an
+// asset tree of the test's own, and tile maps written from rows of characters
+// over the kinds tileset of the fixtures.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,19 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "data/ConfigInfo.h"
-#include "data/DatabaseManager.h"
-#include "data/PlayerInfo.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/core/Log.h"
-#include "engine/core/Ref.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/RunReport.h"
-#include "engine/platform/UserDefault.h"
+#include "SandboxTestSupport.h"
 #include "engine/scene/Director.h"
-#include "game/LevelScore.h"
 #include "game/MapObjectFactory.h"
-#include "game/WorldConfigInfo.h"
 
 namespace level_test {
 
@@ -80,44 +69,15 @@ inline std::vector<std::string> blankRows(int width, int height)
     return std::vector<std::string>(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '.'));
 }
 
-inline void resetGameSingletons()
-{
-    ConfigInfo::destroyInstance();
-    PlayerInfo::destroyInstance();
-    DatabaseManager::destroyInstance();
-    WorldConfigInfo::destroyInstance();
-    stage::UserDefault::purgeSharedUserDefault();
-    stage::FileUtils::getInstance()->purgeCachedEntries();
-    stage::AutoreleasePool::getInstance()->clear();
-}
+using sandbox_test::resetGameSingletons;
 
-class LevelTest : public testing::Test {
+class LevelTest : public sandbox_test::SandboxTest {
 protected:
     void SetUp() override
     {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(testing::TempDir()) / ("level-" + std::to_string(::getpid())) /
-              (std::string(info->test_suite_name()) + "." + info->name());
-        fs::remove_all(dir);
+        makeTestDirectory("level");
         fs::create_directories(dir / "assets" / "sync_assets");
-
-        stage::FileUtils* files = stage::FileUtils::getInstance();
-        savedRoot = files->getDefaultResourceRootPath();
-        savedSearchPaths = files->getSearchPaths();
-        savedWritable = files->getWritablePath();
-        files->setDefaultResourceRootPath((dir / "assets").string());
-        files->setSearchPaths({""});
-        files->setWritablePath(dir.string());
-
-        savedLevel = stage::Log::getMinLevel();
-        stage::Log::setSink([this](stage::LogLevel, const std::string&, const std::string& line) {
-            logLines.push_back(line);
-        });
-        stage::AudioEngine::setDeviceEnabled(false);
-        DatabaseManager::setAssetCopier([](const char*, const char*) { return false; });
-        resetGameSingletons();
-        LevelScore::getInstance()->reset();
-        stage::Director::getInstance()->setContentScaleFactor(1.f);
+        enterSandbox((dir / "assets").string(), {""});
     }
 
     void TearDown() override
@@ -125,18 +85,7 @@ protected:
         MapObjectFactory::setBuilderOverride(nullptr);
         stage::Director::getInstance()->reset();
         stage::Director::getInstance()->setContentScaleFactor(1.f);
-        LevelScore::getInstance()->reset();
-        resetGameSingletons();
-        DatabaseManager::setAssetCopier(nullptr);
-        stage::RunReport::clear();
-        stage::Log::setSink(nullptr);
-        stage::Log::setMinLevel(savedLevel);
-        stage::FileUtils* files = stage::FileUtils::getInstance();
-        files->setDefaultResourceRootPath(savedRoot);
-        files->setSearchPaths(savedSearchPaths);
-        files->setWritablePath(savedWritable);
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        leaveSandbox();
     }
 
     fs::path mapPath(const std::string& name) const { return dir / name; }
@@ -148,21 +97,6 @@ protected:
         fs::create_directories(file.parent_path());
         std::ofstream(file) << text;
     }
-
-    bool logged(const std::string& part) const
-    {
-        for (const std::string& line : logLines) {
-            if (line.find(part) != std::string::npos) return true;
-        }
-        return false;
-    }
-
-    fs::path dir;
-    std::string savedRoot;
-    std::vector<std::string> savedSearchPaths;
-    std::string savedWritable;
-    stage::LogLevel savedLevel = stage::LogLevel::Info;
-    std::vector<std::string> logLines;
 };
 
 } // namespace level_test
