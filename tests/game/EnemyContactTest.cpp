@@ -27,29 +27,7 @@ using stage::Vec2;
 namespace {
 
 // A block without art, as the map's terrain.
-class Block : public GameObject {
-public:
-    static Block* create(const TILE_MAP_DATA& record)
-    {
-        auto* block = new Block();
-        block->init();
-        block->setContentSize(stage::Size(CELL_SIZE, CELL_SIZE));
-        block->setPosition(record.position);
-        block->setObjectType(record.type);
-        block->setInitCoordinate(CELL_COORDINATE(record.row, record.column));
-        block->autorelease();
-        return block;
-    }
-    bool isAllowCollide() override { return !isPortal(); }
-    bool canCollideTopWith(GameObject*) override { return !isPortal(); }
-    bool canCollideBottomWith(GameObject*) override { return !isPortal(); }
-    bool canCollideLeftWith(GameObject*) override { return !isPortal(); }
-    bool canCollideRightWith(GameObject*) override { return !isPortal(); }
-    bool isPortal()
-    {
-        return getObjectType() == GAME_OBJECT_TYPE_2_START_POINT || getObjectType() == GAME_OBJECT_TYPE_2_COMPLETE;
-    }
-};
+class Block : public StandInObject<Block> {};
 
 // An enemy without art: a 32-point square standing on its cell that walks
 // at its speed (or hovers), keeps its hurt window and counts its attacks
@@ -108,10 +86,7 @@ protected:
     void SetUp() override
     {
         LevelTest::SetUp();
-        const fs::path sheets = fs::path(POCKO_ASSETS) / "sd";
-        if (!fs::exists(sheets / "sprites.plist")) GTEST_SKIP() << "content pack not built at " << POCKO_ASSETS;
-        stage::FileUtils::getInstance()->setSearchPaths({"", sheets.string()});
-        ASSERT_TRUE(stage::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sprites.plist"));
+        if (!usePackagedSheets({"sd"}, {"sprites.plist"})) return;
         MapObjectFactory::setBuilderOverride([this](TILE_MAP_DATA& record) -> GameObject* {
             if (isEnemyType(record.type)) {
                 TestEnemy* enemy = TestEnemy::create(record);
@@ -135,26 +110,12 @@ protected:
     {
         const int height = static_cast<int>(rows.size());
         const int width = static_cast<int>(rows.front().size());
-        std::vector<std::string> terrain = blankRows(width, height);
-        std::vector<std::string> start = blankRows(width, height);
-        std::vector<std::string> enemies = blankRows(width, height);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const char c = rows[y][x];
-                if (c == '#') terrain[y][x] = '#';
-                if (c == 'S') start[y][x] = 'S';
-                if (c == 'b') enemies[y][x] = 'b';
-            }
-        }
+        std::vector<std::string> terrain = rows;
+        const std::vector<std::string> start = liftOut(terrain, {{'S', 'S'}});
+        const std::vector<std::string> enemies = liftOut(terrain, {{'b', 'b'}});
         writeMap(mapPath("level.tmx"), width, height, {{"Terrain", terrain}, {"Player", start}, {"Enemy", enemies}});
-        SimpleMap* map = SimpleMap::createWithTileMap(mapPath("level.tmx").string());
-        if (!map) return nullptr;
-        hold(map);
-        map->loadMap();
-        if (!map->getPlayer()) return nullptr;
-        LevelScore* score = LevelScore::getInstance();
-        score->setHeathPoint(LevelScore::MAX_HEATH_POINT);
-        score->setNumberKem(LevelScore::DEFAULT_KEM);
+        SimpleMap* map = loadLevel(mapPath("level.tmx"), [this](SimpleMap* built) { hold(built); });
+        if (map) LevelScore::getInstance()->setNumberKem(LevelScore::DEFAULT_KEM);
         return map;
     }
 
