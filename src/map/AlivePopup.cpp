@@ -27,23 +27,12 @@ constexpr int FLYING_LOCAL_Z = 1000;
 AlivePopup* AlivePopup::create()
 {
     UiFactory::loadSheet("popup_reuse.plist");
-    auto* popup = new AlivePopup();
-    if (popup->init()) {
-        popup->autorelease();
-        return popup;
-    }
-    delete popup;
-    return nullptr;
+    return initialised(new AlivePopup());
 }
 
 void AlivePopup::createBackgroundPopup()
 {
-    Sprite* board = UiFactory::createSprite("alive_board.png");
-    _background = board ? static_cast<Node*>(board) : Node::create();
-    _background->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    _background->setPosition(Vec2(0.f, _windowSize.height));
-    _background->setCascadeOpacityEnabled(true);
-    addChild(_background, 2);
+    createBoard("alive_board.png");
     const Size size = _background->getContentSize();
     if (MenuItemSprite* collect = UiFactory::createButton("alive_btn_collect.png", [this](Ref*) { onCollect(); },
                                                           "alive_btn_collect_nen.png")) {

@@ -6,7 +6,6 @@
 #include "data/PlayerInfo.h"
 #include "engine/core/Log.h"
 #include "engine/core/NotificationCenter.h"
-#include "engine/scene/Sprite.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
@@ -39,13 +38,7 @@ std::function<void()>& askFriendsHandler()
 NoLifePopup* NoLifePopup::create()
 {
     UiFactory::loadSheet("popup_reuse.plist");
-    auto* popup = new NoLifePopup();
-    if (popup->init()) {
-        popup->autorelease();
-        return popup;
-    }
-    delete popup;
-    return nullptr;
+    return initialised(new NoLifePopup());
 }
 
 void NoLifePopup::setShopSceneFactory(std::function<Scene*()> factory)
@@ -60,12 +53,7 @@ void NoLifePopup::setAskFriendsHandler(std::function<void()> handler)
 
 void NoLifePopup::createBackgroundPopup()
 {
-    Sprite* board = UiFactory::createSprite("nomorelife_board.png");
-    _background = board ? static_cast<Node*>(board) : Node::create();
-    _background->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    _background->setPosition(Vec2(0.f, _windowSize.height));
-    _background->setCascadeOpacityEnabled(true);
-    addChild(_background, 2);
+    createBoard("nomorelife_board.png");
     const Size size = _background->getContentSize();
 
     for (auto [text, x] : {std::pair{"4", 0.3f}, std::pair{"15", 0.7f}}) {

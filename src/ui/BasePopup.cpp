@@ -26,13 +26,7 @@ const Color4B FALLBACK_SHADE(0, 0, 0, 160);
 
 BasePopup* BasePopup::create()
 {
-    auto* popup = new BasePopup();
-    if (popup->init()) {
-        popup->autorelease();
-        return popup;
-    }
-    delete popup;
-    return nullptr;
+    return initialised(new BasePopup());
 }
 
 BasePopup::~BasePopup()
@@ -87,7 +81,12 @@ void BasePopup::createUI()
 
 void BasePopup::createBackgroundPopup()
 {
-    Sprite* board = UiFactory::createSprite(DEFAULT_BOARD);
+    createBoard(DEFAULT_BOARD);
+}
+
+void BasePopup::createBoard(const char* frame)
+{
+    Sprite* board = UiFactory::createSprite(frame);
     _background = board ? static_cast<Node*>(board) : Node::create();
     _background->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     _background->setPosition(Vec2(0.f, _windowSize.height));

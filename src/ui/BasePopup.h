@@ -56,6 +56,22 @@ public:
 protected:
     BasePopup() = default;
 
+    // `popup` with its init run, autoreleased; null (and deleted) when the
+    // init fails.
+    template <typename Popup>
+    static Popup* initialised(Popup* popup)
+    {
+        if (popup->init()) {
+            popup->autorelease();
+            return popup;
+        }
+        delete popup;
+        return nullptr;
+    }
+    // The board of that frame (an empty node when the frame is missing),
+    // centred, above the window until shown, fading with its children.
+    void createBoard(const char* frame);
+
     stage::Node* _shade = nullptr;
     stage::Node* _background = nullptr;
     stage::Size _backgroundSize;

@@ -11,32 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "../support/HostileTmxText.h"
 #include "PockoRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string repeat(const std::string& piece, std::size_t times)
-{
-    std::string text;
-    text.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i) text += piece;
-    return text;
-}
-
-std::string mapText(const std::string& columns, const std::string& rows, const std::string& body)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" width=\"" +
-           columns + "\" height=\"" + rows + "\" tilewidth=\"128\" tileheight=\"128\" infinite=\"0\">\n" + body +
-           "</map>\n";
-}
-
-std::string layer(const std::string& columns, const std::string& rows, const std::string& data)
-{
-    return " <layer name=\"Terrain\" width=\"" + columns + "\" height=\"" + rows + "\"><data encoding=\"csv\">" +
-           data + "</data></layer>\n";
-}
+using hostile_tmx::layer;
+using hostile_tmx::mapText;
+using hostile_tmx::repeat;
+using hostile_tmx::tileset;
 
 struct HostileRun {
     const char* name;
@@ -57,10 +42,7 @@ const std::vector<HostileRun>& hostileRuns()
          "nested deeper"},
         {"TileCountOfFourBillion",
          [] {
-             return mapText("2", "1",
-                            " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"128\" tileheight=\"128\" "
-                            "tilecount=\"4294967295\"/>\n" +
-                                layer("2", "1", "0,0"));
+             return mapText("2", "1", tileset("tilecount=\"4294967295\"", "") + layer("2", "1", "0,0"));
          },
          "declares 4294967295 tiles"},
         {"HeightOfTwoBillion", [] { return mapText("2", "2147483647", layer("2", "1", "0,0")); },

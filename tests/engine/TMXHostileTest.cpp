@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/HostileTmxText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/platform/FileUtils.h"
@@ -25,40 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string repeat(const std::string& piece, std::size_t times)
-{
-    std::string text;
-    text.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i) text += piece;
-    return text;
-}
-
-std::string csv(std::size_t cells)
-{
-    std::string text = repeat("0,", cells);
-    text.pop_back();
-    return text;
-}
-
-// A map of `columns` x `rows` with `body` after its map-level properties.
-std::string mapText(const std::string& columns, const std::string& rows, const std::string& body)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" width=\"" +
-           columns + "\" height=\"" + rows + "\" tilewidth=\"128\" tileheight=\"128\" infinite=\"0\">\n" + body +
-           "</map>\n";
-}
-
-std::string layer(const std::string& columns, const std::string& rows, const std::string& data)
-{
-    return " <layer name=\"Terrain\" width=\"" + columns + "\" height=\"" + rows + "\"><data encoding=\"csv\">" +
-           data + "</data></layer>\n";
-}
-
-std::string tileset(const std::string& attributes, const std::string& image, const std::string& tiles = "")
-{
-    return " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"128\" tileheight=\"128\" " + attributes + ">" + image +
-           tiles + "</tileset>\n";
-}
+using hostile_tmx::csv;
+using hostile_tmx::layer;
+using hostile_tmx::mapText;
+using hostile_tmx::repeat;
+using hostile_tmx::tileset;
 
 const char* const IMAGE_2_TILES = "<image source=\"t.png\" width=\"256\" height=\"128\"/>";
 

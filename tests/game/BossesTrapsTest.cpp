@@ -60,29 +60,12 @@ const char* const kEnemyJson = R"([
 
 // A block without art that the tests can bump (a force while set) and that
 // answers as a jump marker when asked to.
-class StandInBlock : public BaseTerrain {
+class StandInBlock : public StandInObject<StandInBlock, BaseTerrain> {
 public:
-    static StandInBlock* create(const TILE_MAP_DATA& record)
+    bool isPortal() override
     {
-        auto* block = new StandInBlock();
-        block->init();
-        block->setContentSize(stage::Size(CELL_SIZE, CELL_SIZE));
-        block->setPosition(record.position);
-        block->setObjectType(record.type);
-        block->setInitCoordinate(CELL_COORDINATE(record.row, record.column));
-        block->autorelease();
-        return block;
+        return StandInObject::isPortal() || getObjectType() == GAME_OBJECT_TYPE_2_ROCK_TO_JUMP;
     }
-    bool isPortal()
-    {
-        return getObjectType() == GAME_OBJECT_TYPE_2_START_POINT || getObjectType() == GAME_OBJECT_TYPE_2_COMPLETE ||
-               getObjectType() == GAME_OBJECT_TYPE_2_ROCK_TO_JUMP;
-    }
-    bool isAllowCollide() override { return !isPortal(); }
-    bool canCollideTopWith(GameObject*) override { return !isPortal(); }
-    bool canCollideBottomWith(GameObject*) override { return !isPortal(); }
-    bool canCollideLeftWith(GameObject*) override { return !isPortal(); }
-    bool canCollideRightWith(GameObject*) override { return !isPortal(); }
     // The marker's faces stop a later boss only.
     bool blocksAtLeftFace(GameObject* object) override { return isBoss(object); }
     bool blocksAtRightFace(GameObject* object) override { return isBoss(object); }
@@ -147,12 +130,9 @@ protected:
     void SetUp() override
     {
         LevelTest::SetUp();
-        const fs::path assets = POCKO_ASSETS;
-        if (!fs::exists(assets / "sd" / "sprites.plist")) GTEST_SKIP() << "content pack not built at " << assets;
         // The test's own enemy.json first, then the packaged skeletons and sounds.
         writeAsset("sync_assets/enemy.json", kEnemyJson);
-        stage::FileUtils::getInstance()->setSearchPaths({"", (assets / "sd").string(), assets.string()});
-        ASSERT_TRUE(stage::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sprites.plist"));
+        if (!usePackagedSheets({"sd", ""}, {"sprites.plist"})) return;
         EnemyConfigInfo::destroyInstance();
         SkeletonPool::getInstance()->purgePool();
         MapObjectFactory::setBuilderOverride([](TILE_MAP_DATA& record) -> GameObject* {
@@ -188,23 +168,12 @@ protected:
         const int rows = static_cast<int>(terrain.size());
         const int columns = static_cast<int>(terrain.front().size());
         std::vector<std::string> blocks = terrain;
-        std::vector<std::string> start = blankRows(columns, rows);
-        for (int y = 0; y < rows; ++y) {
-            for (int x = 0; x < columns; ++x) {
-                if (blocks[y][x] == 'S') start[y][x] = 'S';
-                if (blocks[y][x] == '!') start[y][x] = 'C';
-                if (blocks[y][x] == 'S' || blocks[y][x] == '!') blocks[y][x] = '.';
-            }
-        }
+        const std::vector<std::string> start = liftOut(blocks, {{'S', 'S'}, {'!', 'C'}});
         writeMap(mapPath("level.tmx"), columns, rows, {{"Terrain", blocks}, {"Player", start}});
-        SimpleMap* built = SimpleMap::createWithTileMap(mapPath("level.tmx").string());
-        if (!built) return nullptr;
-        map.reset(built);
-        scene->addChild(built);
-        built->loadMap();
-        if (!built->getPlayer()) return nullptr;
-        score->setHeathPoint(LevelScore::MAX_HEATH_POINT);
-        return built;
+        return loadLevel(mapPath("level.tmx"), [this](SimpleMap* built) {
+            map.reset(built);
+            scene->addChild(built);
+        });
     }
 
     // Builds the record's object in its cell as the streaming window does.

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "SandboxTestSupport.h"
 #include "data/ConfigInfo.h"
 #include "data/DatabaseManager.h"
 #include "data/LevelInfo.h"
@@ -41,16 +42,10 @@ std::string nested(std::size_t depth)
 
 void resetConfigs()
 {
-    WorldConfigInfo::destroyInstance();
     EnemyConfigInfo::destroyInstance();
     SaveMeGemConfig::destroyInstance();
     PlayerConfigInfo::destroyInstance();
-    ConfigInfo::destroyInstance();
-    PlayerInfo::destroyInstance();
-    DatabaseManager::destroyInstance();
-    stage::UserDefault::purgeSharedUserDefault();
-    stage::FileUtils::getInstance()->purgeCachedEntries();
-    stage::AutoreleasePool::getInstance()->clear();
+    sandbox_test::resetGameSingletons();
 }
 
 struct HostileFile {

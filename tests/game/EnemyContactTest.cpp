@@ -27,29 +27,7 @@ using stage::Vec2;
 namespace {
 
 // A block without art, as the map's terrain.
-class Block : public GameObject {
-public:
-    static Block* create(const TILE_MAP_DATA& record)
-    {
-        auto* block = new Block();
-        block->init();
-        block->setContentSize(stage::Size(CELL_SIZE, CELL_SIZE));
-        block->setPosition(record.position);
-        block->setObjectType(record.type);
-        block->setInitCoordinate(CELL_COORDINATE(record.row, record.column));
-        block->autorelease();
-        return block;
-    }
-    bool isAllowCollide() override { return !isPortal(); }
-    bool canCollideTopWith(GameObject*) override { return !isPortal(); }
-    bool canCollideBottomWith(GameObject*) override { return !isPortal(); }
-    bool canCollideLeftWith(GameObject*) override { return !isPortal(); }
-    bool canCollideRightWith(GameObject*) override { return !isPortal(); }
-    bool isPortal()
-    {
-        return getObjectType() == GAME_OBJECT_TYPE_2_START_POINT || getObjectType() == GAME_OBJECT_TYPE_2_COMPLETE;
-    }
-};
+class Block : public StandInObject<Block> {};
 
 // An enemy without art: a 32-point square standing on its cell that walks
 // at its speed (or hovers), keeps its hurt window and counts its attacks
@@ -100,6 +78,31 @@ public:
     int bites = 0;
 };
 
+// A shooter without art that fires what it is told.
+GameObject* shooterFacing(MOVE_DIRECTION direction, BULLET_TYPE type, bool horizontal)
+{
+    GameObject* shooter = GameObject::create();
+    shooter->setCanShoot(true);
+    shooter->setBulletType(type);
+    shooter->setCurrentDirection(direction);
+    shooter->setIsHorizalBullet(horizontal);
+    return shooter;
+}
+
+// A lane for the hero's shot: the hero at column 1, an enemy at column 8.
+const std::vector<std::string> kShotLane = {
+    "............",
+    ".S......b...",
+    "############",
+};
+
+// A lane for blasts: the hero at column 2, an enemy at column 9.
+const std::vector<std::string> kBlastLane = {
+    "..............",
+    "..S......b....",
+    "##############",
+};
+
 // The enemy of a record, tuned by the test before the map files it.
 using Tuning = std::function<void(TestEnemy*)>;
 
@@ -108,10 +111,7 @@ protected:
     void SetUp() override
     {
         LevelTest::SetUp();
-        const fs::path sheets = fs::path(POCKO_ASSETS) / "sd";
-        if (!fs::exists(sheets / "sprites.plist")) GTEST_SKIP() << "content pack not built at " << POCKO_ASSETS;
-        stage::FileUtils::getInstance()->setSearchPaths({"", sheets.string()});
-        ASSERT_TRUE(stage::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sprites.plist"));
+        if (!usePackagedSheets({"sd"}, {"sprites.plist"})) return;
         MapObjectFactory::setBuilderOverride([this](TILE_MAP_DATA& record) -> GameObject* {
             if (isEnemyType(record.type)) {
                 TestEnemy* enemy = TestEnemy::create(record);
@@ -135,26 +135,12 @@ protected:
     {
         const int height = static_cast<int>(rows.size());
         const int width = static_cast<int>(rows.front().size());
-        std::vector<std::string> terrain = blankRows(width, height);
-        std::vector<std::string> start = blankRows(width, height);
-        std::vector<std::string> enemies = blankRows(width, height);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const char c = rows[y][x];
-                if (c == '#') terrain[y][x] = '#';
-                if (c == 'S') start[y][x] = 'S';
-                if (c == 'b') enemies[y][x] = 'b';
-            }
-        }
+        std::vector<std::string> terrain = rows;
+        const std::vector<std::string> start = liftOut(terrain, {{'S', 'S'}});
+        const std::vector<std::string> enemies = liftOut(terrain, {{'b', 'b'}});
         writeMap(mapPath("level.tmx"), width, height, {{"Terrain", terrain}, {"Player", start}, {"Enemy", enemies}});
-        SimpleMap* map = SimpleMap::createWithTileMap(mapPath("level.tmx").string());
-        if (!map) return nullptr;
-        hold(map);
-        map->loadMap();
-        if (!map->getPlayer()) return nullptr;
-        LevelScore* score = LevelScore::getInstance();
-        score->setHeathPoint(LevelScore::MAX_HEATH_POINT);
-        score->setNumberKem(LevelScore::DEFAULT_KEM);
+        SimpleMap* map = loadLevel(mapPath("level.tmx"), [this](SimpleMap* built) { hold(built); });
+        if (map) LevelScore::getInstance()->setNumberKem(LevelScore::DEFAULT_KEM);
         return map;
     }
 
@@ -164,6 +150,39 @@ protected:
         auto* enemy = dynamic_cast<TestEnemy*>(map->getEnemies().front());
         if (enemy) hold(enemy);
         return enemy;
+    }
+
+    // level() of a map that draws one enemy, and that enemy; the enemy is
+    // null unless the map loads with exactly one.
+    std::pair<SimpleMap*, TestEnemy*> levelWithEnemy(const std::vector<std::string>& rows)
+    {
+        SimpleMap* map = level(rows);
+        return {map, map ? onlyEnemy(map) : nullptr};
+    }
+
+    // A quill flying left at the hero's middle from `ahead` points to its
+    // right, held and filed with the map.
+    GameObject* quillAhead(SimpleMap* map, float ahead)
+    {
+        GameObject* quill = BaseBullet::create(shooterFacing(MOVE_DIRECTION_LEFT, BULLET_TYPE_SPINE, true));
+        if (!quill) return nullptr;
+        hold(quill);
+        quill->setPosition(map->getPlayer()->getPosition() + Vec2(ahead, Player::HEIGHT_PT / 2.f));
+        map->handleProduceGameObject(quill);
+        return quill;
+    }
+
+    // A burn blast of two hearts at `at`, held; not yet filed with the map.
+    BurnObject* blastAt(const Vec2& at)
+    {
+        TILE_MAP_DATA record;
+        record.type = GAME_OBJECT_TYPE_2_BURN_OBJECT;
+        record.intValue = 2;
+        BurnObject* burn = BurnObject::create(record);
+        if (!burn) return nullptr;
+        hold(burn);
+        burn->setPosition(at);
+        return burn;
     }
 
     template <typename T>
@@ -205,7 +224,7 @@ TEST_P(StompTest, FallingOntoABugKillsAWalkerAndScoresItsMarkButARollingBugBites
 {
     const StompCase& c = GetParam();
     tuning = [&c](TestEnemy* enemy) { enemy->setIsBusy(c.rolling); };
-    SimpleMap* map = level({
+    auto [map, bug] = levelWithEnemy({
         "..........",
         "..S.......",
         "..........",
@@ -214,9 +233,7 @@ TEST_P(StompTest, FallingOntoABugKillsAWalkerAndScoresItsMarkButARollingBugBites
         "..b.......",
         "##########",
     });
-    ASSERT_NE(map, nullptr);
-    TestEnemy* bug = onlyEnemy(map);
-    ASSERT_NE(bug, nullptr);
+    ASSERT_NE(bug, nullptr) << "the map did not load with its one enemy";
     Player* hero = map->getPlayer();
     LevelScore* score = LevelScore::getInstance();
 
@@ -259,7 +276,7 @@ TEST_P(StompTest, FallingOntoABugKillsAWalkerAndScoresItsMarkButARollingBugBites
 
 INSTANTIATE_TEST_SUITE_P(Bugs, StompTest,
                          testing::Values(StompCase{"Walking", false, true}, StompCase{"Rolling", true, false}),
-                         [](const testing::TestParamInfo<StompCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<StompCase>& p) { return std::string(p.param.name); });
 
 TEST_F(EnemyContactTest, WalkingIntoATurtleCostsItsDamageAndThreeSecondsOfImmortality)
 {
@@ -267,14 +284,12 @@ TEST_F(EnemyContactTest, WalkingIntoATurtleCostsItsDamageAndThreeSecondsOfImmort
         enemy->setObjectType(GAME_OBJECT_TYPE_2_SPINE_TURTLE);
         enemy->setDamage(2);
     };
-    SimpleMap* map = level({
+    auto [map, turtle] = levelWithEnemy({
         "..........",
         ".S...b....",
         "##########",
     });
-    ASSERT_NE(map, nullptr);
-    TestEnemy* turtle = onlyEnemy(map);
-    ASSERT_NE(turtle, nullptr);
+    ASSERT_NE(turtle, nullptr) << "the map did not load with its one enemy";
     Player* hero = map->getPlayer();
     LevelScore* score = LevelScore::getInstance();
     idle(map, 5);
@@ -306,7 +321,7 @@ TEST_F(EnemyContactTest, JumpingUpIntoAHoveringEnemyHurtsAndTheFallBackIsNoStomp
     // feet never get above its bottom, so falling back through it is no
     // stomp even though the hero moves down while touching it.
     tuning = [](TestEnemy* enemy) { enemy->hovers = true; };
-    SimpleMap* map = level({
+    auto [map, flier] = levelWithEnemy({
         "..........",
         "..........",
         "..b.......",
@@ -314,9 +329,7 @@ TEST_F(EnemyContactTest, JumpingUpIntoAHoveringEnemyHurtsAndTheFallBackIsNoStomp
         "..S.......",
         "##########",
     });
-    ASSERT_NE(map, nullptr);
-    TestEnemy* flier = onlyEnemy(map);
-    ASSERT_NE(flier, nullptr);
+    ASSERT_NE(flier, nullptr) << "the map did not load with its one enemy";
     Player* hero = map->getPlayer();
     idle(map, 5);
     const float feet = hero->getBottom();
@@ -386,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
     Walkers, MeetingTest,
     testing::Values(MeetingCase{"HeadOn", MOVE_DIRECTION_RIGHT, MOVE_DIRECTION_LEFT, 0.5f, true, true},
                     MeetingCase{"CatchingUp", MOVE_DIRECTION_RIGHT, MOVE_DIRECTION_RIGHT, 1.5f, true, false}),
-    [](const testing::TestParamInfo<MeetingCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<MeetingCase>& p) { return std::string(p.param.name); });
 
 TEST_F(EnemyContactTest, AWalkerTurnsAtTheSideOfSpikesAndDiesOnThemUnscored)
 {
@@ -429,14 +442,12 @@ TEST_F(EnemyContactTest, AWalkerTurnsAtTheSideOfSpikesAndDiesOnThemUnscored)
 
 TEST_F(EnemyContactTest, AnEnemyKilledByTwoPairsOfOnePassDiesAndCountsOnce)
 {
-    SimpleMap* map = level({
+    auto [map, bug] = levelWithEnemy({
         "..........",
         ".S....b...",
         "##########",
     });
-    ASSERT_NE(map, nullptr);
-    TestEnemy* bug = onlyEnemy(map);
-    ASSERT_NE(bug, nullptr);
+    ASSERT_NE(bug, nullptr) << "the map did not load with its one enemy";
     EXPECT_TRUE(map->killEnemy(bug));
     EXPECT_FALSE(map->killEnemy(bug));
     map->flushRemovalQueue();
@@ -449,14 +460,8 @@ TEST_F(EnemyContactTest, AnEnemyKilledByTwoPairsOfOnePassDiesAndCountsOnce)
 
 TEST_F(EnemyContactTest, AnIceCreamShotKillsAWalkerAndCostsOneIceCream)
 {
-    SimpleMap* map = level({
-        "............",
-        ".S......b...",
-        "############",
-    });
-    ASSERT_NE(map, nullptr);
-    TestEnemy* bug = onlyEnemy(map);
-    ASSERT_NE(bug, nullptr);
+    auto [map, bug] = levelWithEnemy(kShotLane);
+    ASSERT_NE(bug, nullptr) << "the map did not load with its one enemy";
     // Stomp-proof does not stop an ice cream.
     bug->setNotHurt(10.f);
     LevelScore* score = LevelScore::getInstance();
@@ -490,14 +495,8 @@ TEST_F(EnemyContactTest, AnIceCreamShotKillsAWalkerAndCostsOneIceCream)
 TEST_F(EnemyContactTest, AnIceCreamLeavesARollingBugUnharmed)
 {
     tuning = [](TestEnemy* enemy) { enemy->setIsBusy(true); };
-    SimpleMap* map = level({
-        "............",
-        ".S......b...",
-        "############",
-    });
-    ASSERT_NE(map, nullptr);
-    TestEnemy* bug = onlyEnemy(map);
-    ASSERT_NE(bug, nullptr);
+    auto [map, bug] = levelWithEnemy(kShotLane);
+    ASSERT_NE(bug, nullptr) << "the map did not load with its one enemy";
     idle(map, 3);
     map->shoot(MOVE_DIRECTION_RIGHT);
     ASSERT_EQ(map->getProjectiles().size(), 1u);
@@ -509,17 +508,6 @@ TEST_F(EnemyContactTest, AnIceCreamLeavesARollingBugUnharmed)
 }
 
 // ---------------------------------------------------------------- enemy projectiles
-
-// A shooter without art that fires what it is told.
-GameObject* shooterFacing(MOVE_DIRECTION direction, BULLET_TYPE type, bool horizontal)
-{
-    GameObject* shooter = GameObject::create();
-    shooter->setCanShoot(true);
-    shooter->setBulletType(type);
-    shooter->setCurrentDirection(direction);
-    shooter->setIsHorizalBullet(horizontal);
-    return shooter;
-}
 
 struct BulletCase {
     const char* name;
@@ -542,7 +530,9 @@ TEST_P(BulletKindTest, TheShootersBulletTypeChoosesTheProjectile)
     }
     ASSERT_NE(bullet, nullptr);
     EXPECT_EQ(bullet->getObjectType(), c.made);
-    if (c.made != GAME_OBJECT_TYPE_2_ICREAM) EXPECT_EQ(bullet->getCurrentDirection(), MOVE_DIRECTION_LEFT);
+    if (c.made != GAME_OBJECT_TYPE_2_ICREAM) {
+        EXPECT_EQ(bullet->getCurrentDirection(), MOVE_DIRECTION_LEFT);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -552,7 +542,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BulletCase{"Banana", true, BULLET_TYPE_BANANA, GAME_OBJECT_TYPE_2_BANANA},
                     BulletCase{"None", true, BULLET_TYPE_NONE, GAME_OBJECT_TYPE_2_NONE},
                     BulletCase{"CannotShoot", false, BULLET_TYPE_SPINE, GAME_OBJECT_TYPE_2_NONE}),
-    [](const testing::TestParamInfo<BulletCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BulletCase>& p) { return std::string(p.param.name); });
 
 TEST_F(EnemyContactTest, AnEnemyWithBulletTypeThreeAttacksWithoutFiring)
 {
@@ -562,14 +552,12 @@ TEST_F(EnemyContactTest, AnEnemyWithBulletTypeThreeAttacksWithoutFiring)
         enemy->setCanAttack(true);
         enemy->setAttackRange(6);
     };
-    SimpleMap* map = level({
+    auto [map, enemy] = levelWithEnemy({
         "............",
         "..S.....b...",
         "############",
     });
-    ASSERT_NE(map, nullptr);
-    TestEnemy* enemy = onlyEnemy(map);
-    ASSERT_NE(enemy, nullptr);
+    ASSERT_NE(enemy, nullptr) << "the map did not load with its one enemy";
     idle(map, 2);
     EXPECT_EQ(enemy->attacks, 1);
     EXPECT_TRUE(map->getProjectiles().empty());
@@ -634,11 +622,8 @@ TEST_F(EnemyContactTest, AQuillTakesOneHeartAndGivesImmortalityThenIsGone)
     ASSERT_NE(map, nullptr);
     Player* hero = map->getPlayer();
     idle(map, 3);
-    GameObject* quill = BaseBullet::create(shooterFacing(MOVE_DIRECTION_LEFT, BULLET_TYPE_SPINE, true));
+    GameObject* quill = quillAhead(map, 6.f * CELL_SIZE);
     ASSERT_NE(quill, nullptr);
-    hold(quill);
-    quill->setPosition(hero->getPosition() + Vec2(6.f * CELL_SIZE, Player::HEIGHT_PT / 2.f));
-    map->handleProduceGameObject(quill);
     LevelScore* score = LevelScore::getInstance();
     int frame = 0;
     for (; frame < 60 && quill->getParent(); ++frame) map->idle(MOVE_DIRECTION_RIGHT);
@@ -648,10 +633,8 @@ TEST_F(EnemyContactTest, AQuillTakesOneHeartAndGivesImmortalityThenIsGone)
     EXPECT_TRUE(map->getProjectiles().empty());
 
     // An immortal hero lets a second quill fly through.
-    GameObject* second = BaseBullet::create(shooterFacing(MOVE_DIRECTION_LEFT, BULLET_TYPE_SPINE, true));
-    hold(second);
-    second->setPosition(hero->getPosition() + Vec2(3.f * CELL_SIZE, Player::HEIGHT_PT / 2.f));
-    map->handleProduceGameObject(second);
+    GameObject* second = quillAhead(map, 3.f * CELL_SIZE);
+    ASSERT_NE(second, nullptr);
     idle(map, 10);
     EXPECT_EQ(score->getHeartsLost(), 1);
     EXPECT_LT(second->getPositionX(), hero->getPositionX());
@@ -672,28 +655,16 @@ TEST_P(BurnTest, ABlastHurtsWithinSixtyFourPointsWhateverTheImmortality)
 {
     const BurnCase& c = GetParam();
     tuning = [](TestEnemy* enemy) { enemy->hovers = true; };
-    SimpleMap* map = level({
-        "..............",
-        "..S......b....",
-        "##############",
-    });
-    ASSERT_NE(map, nullptr);
-    TestEnemy* enemy = onlyEnemy(map);
-    ASSERT_NE(enemy, nullptr);
+    auto [map, enemy] = levelWithEnemy(kBlastLane);
+    ASSERT_NE(enemy, nullptr) << "the map did not load with its one enemy";
     Player* hero = map->getPlayer();
     idle(map, 3);
     if (c.immortal) hero->setImmotal();
 
-    TILE_MAP_DATA record;
-    record.type = GAME_OBJECT_TYPE_2_BURN_OBJECT;
-    record.intValue = 2;
-    record.position = hero->getPosition();
-    BurnObject* burn = BurnObject::create(record);
-    ASSERT_NE(burn, nullptr);
-    hold(burn);
-    EXPECT_EQ(burn->getDamage(), 2);
     const Vec2 at = hero->getPosition() + Vec2(c.distance, 0.f);
-    burn->setPosition(at);
+    BurnObject* burn = blastAt(at);
+    ASSERT_NE(burn, nullptr);
+    EXPECT_EQ(burn->getDamage(), 2);
     // The enemy stands just inside the blast on the far side.
     enemy->setPosition(at + Vec2(63.f, 0.f));
     map->handleProduceGameObject(burn);
@@ -710,27 +681,16 @@ INSTANTIATE_TEST_SUITE_P(Burns, BurnTest,
                          testing::Values(BurnCase{"Near", 63.f, false, 2}, BurnCase{"NearImmortal", 63.f, true, 2},
                                          BurnCase{"AtTheEdge", 64.f, false, 0},
                                          BurnCase{"AtTheEdgeImmortal", 64.f, true, 0}),
-                         [](const testing::TestParamInfo<BurnCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BurnCase>& p) { return std::string(p.param.name); });
 
 TEST_F(EnemyContactTest, ABlastLeavesAnEnemySixtyFourPointsAwayAlive)
 {
     tuning = [](TestEnemy* enemy) { enemy->hovers = true; };
-    SimpleMap* map = level({
-        "..............",
-        "..S......b....",
-        "##############",
-    });
-    ASSERT_NE(map, nullptr);
-    TestEnemy* enemy = onlyEnemy(map);
-    ASSERT_NE(enemy, nullptr);
+    auto [map, enemy] = levelWithEnemy(kBlastLane);
+    ASSERT_NE(enemy, nullptr) << "the map did not load with its one enemy";
     idle(map, 3);
-    TILE_MAP_DATA record;
-    record.type = GAME_OBJECT_TYPE_2_BURN_OBJECT;
-    record.intValue = 2;
-    BurnObject* burn = BurnObject::create(record);
+    BurnObject* burn = blastAt(enemy->getPosition() + Vec2(0.f, 64.f));
     ASSERT_NE(burn, nullptr);
-    hold(burn);
-    burn->setPosition(enemy->getPosition() + Vec2(0.f, 64.f));
     map->handleProduceGameObject(burn);
     EXPECT_EQ(enemy->deaths, 0);
     EXPECT_FALSE(enemy->getIsDeath());
@@ -792,7 +752,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AttackCase{"HighAboveStillInRange", 8, 5, "Left", true},
                     AttackCase{"PartlyOffScreen", 0, 1, "Right", false},
                     AttackCase{"OnTheBottomRowPartlyOff", 8, 0, "Left", false}),
-    [](const testing::TestParamInfo<AttackCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<AttackCase>& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------- enemy.json values
 
@@ -843,6 +803,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ConfigCase{"CanivorousFlower", GAME_OBJECT_TYPE_2_CANIVOROUS_FLOWER, 0.f, 1, 5.0f, 5},
                     ConfigCase{"TeethFish", GAME_OBJECT_TYPE_2_TEETH_FISH, 1.4f, 1, 3.0f, 5},
                     ConfigCase{"Web", GAME_OBJECT_TYPE_2_WEB, 0.8f, 1, 2.0f, 7}),
-    [](const testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ConfigCase>& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -52,10 +52,7 @@ protected:
     void SetUp() override
     {
         LevelTest::SetUp();
-        const fs::path assets = POCKO_ASSETS;
-        if (!fs::exists(assets / "sd" / "sprites.plist")) GTEST_SKIP() << "content pack not built at " << assets;
-        FileUtils::getInstance()->setSearchPaths({"", assets.string(), (assets / "sd").string()});
-        ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sprites.plist"));
+        if (!usePackagedSheets({"", "sd"}, {"sprites.plist"})) return;
         DatabaseManager::getInstance()->prepareDatabase();
         ASSERT_NE(ConfigInfo::getInstance(), nullptr);
         EnemyConfigInfo::destroyInstance();

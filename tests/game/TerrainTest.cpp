@@ -109,11 +109,7 @@ protected:
     void SetUp() override
     {
         LevelTest::SetUp();
-        const fs::path assets = POCKO_ASSETS;
-        if (!fs::exists(assets / "sd" / "sprites.plist")) GTEST_SKIP() << "content pack not built at " << assets;
-        stage::FileUtils::getInstance()->setSearchPaths({"", assets.string(), (assets / "sd").string()});
-        for (const char* sheet : {"sprites.plist", "World1.plist"})
-            ASSERT_TRUE(stage::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet));
+        if (!usePackagedSheets({"", "sd"}, {"sprites.plist", "World1.plist"})) return;
         DatabaseManager::getInstance()->prepareDatabase();
         ConfigInfo* config = ConfigInfo::getInstance();
         ASSERT_NE(config, nullptr);
@@ -156,45 +152,10 @@ protected:
         const int height = static_cast<int>(rows.size());
         const int width = static_cast<int>(rows.front().size());
         std::vector<std::string> terrain = rows;
-        std::vector<std::string> player = blankRows(width, height);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                if (terrain[y][x] != 'S' && terrain[y][x] != 'F') continue;
-                player[y][x] = terrain[y][x];
-                terrain[y][x] = '.';
-            }
-        }
+        const std::vector<std::string> player = liftOut(terrain, {{'S', 'S'}, {'F', 'F'}});
         const fs::path file = mapPath("terrain.tmx");
-        std::ofstream out(file);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" "
-               "renderorder=\"right-down\" width=\""
-            << width << "\" height=\"" << height << "\" tilewidth=\"128\" tileheight=\"128\" infinite=\"0\">\n"
-            << " <tileset firstgid=\"1\" source=\"" << (fs::path(POCKO_FIXTURES) / "maps" / "terrain.tsx").string()
-            << "\"/>\n";
-        int id = 1;
-        for (const auto& [name, layer] : {std::pair{"Terrain", terrain}, std::pair{"Player", player}}) {
-            out << " <layer id=\"" << id++ << "\" name=\"" << name << "\" width=\"" << width << "\" height=\""
-                << height << "\">\n  <data encoding=\"csv\">\n";
-            for (int y = 0; y < height; ++y) {
-                for (int x = 0; x < width; ++x) {
-                    out << terrainGid(layer[y][x]);
-                    if (x + 1 < width || y + 1 < height) out << ',';
-                }
-                out << '\n';
-            }
-            out << "  </data>\n </layer>\n";
-        }
-        out << "</map>\n";
-        out.close();
-        SimpleMap* map = SimpleMap::createWithTileMap(file.string());
-        if (!map) return nullptr;
-        scene->addChild(map);
-        map->loadMap();
-        if (!map->getPlayer()) return nullptr;
-        // The test database's player has no hearts; a hero without any
-        // dies on its first frame.
-        LevelScore::getInstance()->setHeathPoint(LevelScore::MAX_HEATH_POINT);
-        return map;
+        writeMap(file, width, height, {{"Terrain", terrain}, {"Player", player}}, "", "terrain.tsx", terrainGid);
+        return loadLevel(file, [this](SimpleMap* built) { scene->addChild(built); });
     }
 
     template <typename Kind>

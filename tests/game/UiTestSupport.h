@@ -1,10 +1,9 @@
 #pragma once
-// What the UI tests share: the packaged asset tree (sheets, fonts, cards), a
-// fresh writable directory with its own database, frames run by the
-// director, taps in design points, and the desktop host when a test needs
-// the host's answers (videos, toasts).
+// What the UI tests share: the sandbox of SandboxTestSupport.h over the
+// packaged asset tree (sheets, fonts, cards) with a database made afresh,
+// frames run by the director, taps in design points, and the desktop host
+// when a test needs the host's answers (videos, toasts).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,23 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "data/ConfigInfo.h"
-#include "data/DatabaseManager.h"
-#include "data/PlayerInfo.h"
+#include "SandboxTestSupport.h"
 #include "desktop/JavaHost.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/core/Log.h"
 #include "engine/core/NotificationCenter.h"
-#include "engine/core/Ref.h"
 #include "engine/events/EventDispatcher.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/RunReport.h"
-#include "engine/platform/UserDefault.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/MenuItem.h"
-#include "game/LevelScore.h"
 #include "ui/MobileUtils.h"
 #include "ui/UiStateReport.h"
 
@@ -42,46 +32,16 @@ public:
     Observer() = default;
 };
 
-inline void resetSingletons()
-{
-    ConfigInfo::destroyInstance();
-    PlayerInfo::destroyInstance();
-    DatabaseManager::destroyInstance();
-    stage::UserDefault::purgeSharedUserDefault();
-    stage::FileUtils::getInstance()->purgeCachedEntries();
-    stage::AutoreleasePool::getInstance()->clear();
-}
+using sandbox_test::resetGameSingletons;
+inline void resetSingletons() { resetGameSingletons(); }
 
-class UiTest : public testing::Test {
+class UiTest : public sandbox_test::SandboxTest {
 protected:
     void SetUp() override
     {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir = fs::path(testing::TempDir()) / ("ui-" + std::to_string(::getpid())) / name;
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-
-        stage::FileUtils* files = stage::FileUtils::getInstance();
-        savedRoot = files->getDefaultResourceRootPath();
-        savedSearchPaths = files->getSearchPaths();
-        savedWritable = files->getWritablePath();
-        files->setDefaultResourceRootPath(POCKO_ASSETS);
-        files->setSearchPaths({"", "sd", "font_ttf"});
-        files->setWritablePath(dir.string());
-
-        savedLevel = stage::Log::getMinLevel();
-        stage::Log::setSink([this](stage::LogLevel, const std::string&, const std::string& line) {
-            logLines.push_back(line);
-        });
-        stage::AudioEngine::setDeviceEnabled(false);
-        DatabaseManager::setAssetCopier([](const char*, const char*) { return false; });
-        resetSingletons();
+        makeTestDirectory("ui");
+        enterSandbox(POCKO_ASSETS, {"", "sd", "font_ttf"});
         DatabaseManager::getInstance()->prepareDatabase();
-        LevelScore::getInstance()->reset();
-        stage::Director::getInstance()->setContentScaleFactor(1.f);
         MobileUtils::setTimeSource([this] { return now; });
 
         scene = stage::Scene::create();
@@ -98,18 +58,7 @@ protected:
         stage::NotificationCenter::getInstance()->removeAllObserversOfAllTargets();
         stage::SpriteFrameCache::getInstance()->removeSpriteFrames();
         MobileUtils::setTimeSource(nullptr);
-        LevelScore::getInstance()->reset();
-        resetSingletons();
-        DatabaseManager::setAssetCopier(nullptr);
-        stage::RunReport::clear();
-        stage::Log::setSink(nullptr);
-        stage::Log::setMinLevel(savedLevel);
-        stage::FileUtils* files = stage::FileUtils::getInstance();
-        files->setDefaultResourceRootPath(savedRoot);
-        files->setSearchPaths(savedSearchPaths);
-        files->setWritablePath(savedWritable);
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        leaveSandbox();
     }
 
     // The desktop host with these settings; its calls go to host-calls.jsonl.
@@ -174,15 +123,9 @@ protected:
         events->dispatchKey(code, false);
     }
 
-    fs::path dir;
     stage::Scene* scene = nullptr;
     pocko::JavaHost host;
     double now = 1700000000.0;
-    std::vector<std::string> logLines;
-    std::string savedRoot;
-    std::vector<std::string> savedSearchPaths;
-    std::string savedWritable;
-    stage::LogLevel savedLevel = stage::LogLevel::Info;
 };
 
 // Cases that start the Java host; the sanitizer run knows them by the name.

@@ -24,30 +24,9 @@ namespace {
 
 // A map object without art: a 32-point square on its record's cell that
 // counts what the map tells it.
-class CountingObject : public GameObject {
+class CountingObject : public StandInObject<CountingObject> {
 public:
-    static CountingObject* create(const TILE_MAP_DATA& record)
-    {
-        auto* object = new CountingObject();
-        object->init();
-        object->setContentSize(stage::Size(CELL_SIZE, CELL_SIZE));
-        object->setPosition(record.position);
-        object->setObjectType(record.type);
-        object->setInitCoordinate(CELL_COORDINATE(record.row, record.column));
-        object->autorelease();
-        return object;
-    }
     void collideAtBottom(stage::Ref*, stage::SEL_CallFuncN) override { ++bumpsFromBelow; }
-    // Portals stop nobody, as the real ones.
-    bool isAllowCollide() override { return !isPortal(); }
-    bool canCollideTopWith(GameObject*) override { return !isPortal(); }
-    bool canCollideBottomWith(GameObject*) override { return !isPortal(); }
-    bool canCollideLeftWith(GameObject*) override { return !isPortal(); }
-    bool canCollideRightWith(GameObject*) override { return !isPortal(); }
-    bool isPortal()
-    {
-        return getObjectType() == GAME_OBJECT_TYPE_2_START_POINT || getObjectType() == GAME_OBJECT_TYPE_2_COMPLETE;
-    }
     void removeInstance() override
     {
         ++removals;
@@ -63,10 +42,7 @@ protected:
     void SetUp() override
     {
         LevelTest::SetUp();
-        const fs::path sheets = fs::path(POCKO_ASSETS) / "sd";
-        if (!fs::exists(sheets / "sprites.plist")) GTEST_SKIP() << "content pack not built at " << POCKO_ASSETS;
-        stage::FileUtils::getInstance()->setSearchPaths({"", sheets.string()});
-        ASSERT_TRUE(stage::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sprites.plist"));
+        if (!usePackagedSheets({"sd"}, {"sprites.plist"})) return;
         MapObjectFactory::setBuilderOverride([](TILE_MAP_DATA& record) { return CountingObject::create(record); });
     }
 
@@ -84,25 +60,11 @@ protected:
         const int rows = static_cast<int>(terrain.size());
         const int columns = static_cast<int>(terrain.front().size());
         std::vector<std::string> blocks = terrain;
-        std::vector<std::string> start = blankRows(columns, rows);
-        for (int y = 0; y < rows; ++y) {
-            for (int x = 0; x < columns; ++x) {
-                if (blocks[y][x] != 'S') continue;
-                blocks[y][x] = '.';
-                start[y][x] = 'S';
-            }
-        }
+        const std::vector<std::string> start = liftOut(blocks, {{'S', 'S'}});
         std::vector<MapLayer> layers = {{"Terrain", blocks}, {"Player", start}};
         if (!bonus.empty()) layers.push_back({"Bonus", bonus});
         writeMap(mapPath("level.tmx"), columns, rows, layers, objectGroups);
-        SimpleMap* map = SimpleMap::createWithTileMap(mapPath("level.tmx").string());
-        if (!map) return nullptr;
-        map->loadMap();
-        if (!map->getPlayer()) return nullptr;
-        // The test database's player has no hearts; a hero without any
-        // dies on its first frame.
-        LevelScore::getInstance()->setHeathPoint(LevelScore::MAX_HEATH_POINT);
-        return map;
+        return loadLevel(mapPath("level.tmx"));
     }
 
     CountingObject* terrainAt(SimpleMap* map, int row, int column)

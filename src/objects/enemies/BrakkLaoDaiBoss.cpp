@@ -21,14 +21,7 @@ Vec2 BrakkLaoDaiBoss::move()
 {
     if (_verticalVelocity > -MAX_FALL_PT) _verticalVelocity -= GRAVITY_PT;
     if (getIsDeath()) return Vec2(0.f, _verticalVelocity);
-    if (_walkingIn) {
-        _walked += _speed;
-        if (_walked >= _walkInLength && !_angry) {
-            _walked = 0.f;
-            angry();
-        }
-        return stepAlongFacing(_speed);
-    }
+    if (_walkingIn) return walkInStep();
     float step = groundStep();
     if (step < 0.f) {
         if (_jumping) {

@@ -2,8 +2,6 @@
 
 #include <box2d/box2d.h>
 
-#include <cmath>
-
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "objects/enemies/EnemyLooks.h"
 
@@ -27,10 +25,8 @@ bool Bug::selfInit(TILE_MAP_DATA& record)
     setBulletType(BULLET_TYPE_NONE);
     setCanShoot(false);
     loadEnemyConfig();
-    _reload = static_cast<int>(std::lround(getGap() * 60.f));
-    _interAttack = static_cast<float>(_reload);
     // Without a cooldown the bug may charge at once.
-    setCanAttack(_reload == 0);
+    startCooldownFromGap();
     placeFromRecord(record, true);
     return true;
 }
@@ -86,8 +82,7 @@ Vec2 Bug::move()
             _rollDistance += s;
         } else {
             // The charge is over: this frame the bug walks again.
-            _interAttack = static_cast<float>(_reload);
-            setCanAttack(_reload == 0);
+            restartCooldown();
             runDefaultAnimate();
             _rollDistance = 0.f;
             setIsBusy(false);
@@ -98,13 +93,7 @@ Vec2 Bug::move()
 
 void Bug::update(float dt)
 {
-    if (_interAttack > 0.f) {
-        _interAttack -= 1.f;
-        if (_interAttack <= 0.f) {
-            _interAttack = 0.f;
-            setCanAttack(true);
-        }
-    }
+    countCooldownFrame();
     if (_notHurt > 0.f) _notHurt -= dt;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The rolling bug (kind 25): walks, and charges rolling when the hero is
 // ahead of it; a rolling bug hurts on contact and cannot be stomped.
-#include "objects/enemies/BaseEnemy.h"
+#include "objects/enemies/FrameCooldownEnemy.h"
 
-class Bug : public BaseEnemy {
+class Bug : public FrameCooldownEnemy {
 public:
     static constexpr const char* FRAME = "sprite_bolan.png";
     static constexpr const char* ROLL_FRAME = "sprite_bolan_attack.png";
@@ -41,8 +41,6 @@ public:
 
     float getRollDistance() const { return _rollDistance; }
     float getRollLength() const { return _rollLength; }
-    // Frames between the end of one charge and the next.
-    int getReload() const { return _reload; }
     unsigned getRollingSoundId() const { return _rollingSoundId; }
 
 protected:
@@ -56,6 +54,5 @@ protected:
 
     float _rollDistance = 0.f;
     float _rollLength = ROLL_LENGTH_PT;
-    int _reload = 0;
     unsigned _rollingSoundId = 0;
 };

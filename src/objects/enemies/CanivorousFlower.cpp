@@ -1,7 +1,5 @@
 #include "objects/enemies/CanivorousFlower.h"
 
-#include <cmath>
-
 #include "engine/actions/Actions.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "objects/enemies/EnemyLooks.h"
@@ -25,9 +23,7 @@ bool CanivorousFlower::selfInit(TILE_MAP_DATA& record)
     setBulletType(BULLET_TYPE_NONE);
     setCanShoot(false);
     loadEnemyConfig();
-    _reload = static_cast<int>(std::lround(getGap() * 60.f));
-    _interAttack = static_cast<float>(_reload);
-    setCanAttack(_reload == 0);
+    startCooldownFromGap();
     placeFromRecord(record, false);
     _startPosition = record.position;
     return true;
@@ -44,19 +40,12 @@ void CanivorousFlower::runAnimateAttack()
                                               })));
     }
     enemy_looks::playSound(BITE_SOUND);
-    _interAttack = static_cast<float>(_reload);
-    setCanAttack(_reload == 0);
+    restartCooldown();
 }
 
 void CanivorousFlower::update(float)
 {
-    if (_interAttack > 0.f) {
-        _interAttack -= 1.f;
-        if (_interAttack <= 0.f) {
-            _interAttack = 0.f;
-            setCanAttack(true);
-        }
-    }
+    countCooldownFrame();
 }
 
 void CanivorousFlower::runAnimateDeath(Ref* target, SEL_CallFuncN member)

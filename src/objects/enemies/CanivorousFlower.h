@@ -1,9 +1,9 @@
 #pragma once
 // The carnivorous flower (kind 30): stands still and bites on contact. The
 // bite plays only when its cooldown allows; the hero is hurt either way.
-#include "objects/enemies/BaseEnemy.h"
+#include "objects/enemies/FrameCooldownEnemy.h"
 
-class CanivorousFlower : public BaseEnemy {
+class CanivorousFlower : public FrameCooldownEnemy {
 public:
     static constexpr const char* FRAME = "sprite_hoa.png";
     static constexpr const char* SKELETON = "spine/hoa_2_spine/hoa_%d";
@@ -29,14 +29,10 @@ public:
     stage::Vec2 getSavePosition() override { return _startPosition; }
     void createBody(b2World* world) override { GameObject::createBody(world); }
 
-    // Frames between two bites.
-    int getReload() const { return _reload; }
-
 protected:
     template <typename Kind>
     friend Kind* createEnemyKind(TILE_MAP_DATA& record, const std::string& frame);
     CanivorousFlower() = default;
 
     stage::Vec2 _startPosition;
-    int _reload = 0;
 };

@@ -267,17 +267,20 @@ float LongXayDa::groundStep()
     return -1.f;
 }
 
+Vec2 LongXayDa::walkInStep()
+{
+    _walked += _speed;
+    if (_walked >= _walkInLength && !_angry) {
+        _walked = 0.f;
+        angry();
+    }
+    return stepAlongFacing(_speed);
+}
+
 Vec2 LongXayDa::move()
 {
     _verticalVelocity = std::max(_verticalVelocity - GRAVITY_PT, -MAX_FALL_PT);
-    if (_walkingIn) {
-        _walked += _speed;
-        if (_walked >= _walkInLength && !_angry) {
-            _walked = 0.f;
-            angry();
-        }
-        return stepAlongFacing(_speed);
-    }
+    if (_walkingIn) return walkInStep();
     if (getIsDeath()) return Vec2(0.f, _verticalVelocity);
     float step = groundStep();
     if (step < 0.f) {

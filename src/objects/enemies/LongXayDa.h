@@ -158,6 +158,9 @@ protected:
     // subclass decides the step itself.
     float groundStep();
     stage::Vec2 stepAlongFacing(float step) const;
+    // A step of the walk-in at the boss's speed; it turns angry once it has
+    // walked the walk-in's length.
+    stage::Vec2 walkInStep();
     void buildHealthBar();
     void turnTowardHero();
     void startRemoval();

@@ -2,9 +2,9 @@
 // An invisible wall (kind 11): the hero passes through it, while walkers
 // turn at it and only the climbing monkey stands on it (the map's rules for
 // other objects, BaseTerrain::canCollide...WithGameObject).
-#include "objects/terrain/BaseTerrain.h"
+#include "objects/terrain/SolidOrOpenTerrain.h"
 
-class InvisibleRock : public BaseTerrain {
+class InvisibleRock : public OpenTerrain {
 public:
     static constexpr const char* FRAME = "TRANSPARENT.png";
 
@@ -13,11 +13,6 @@ public:
 
     virtual void selfInit(TILE_MAP_DATA& record);
     void serializedInstanceData(TILE_MAP_DATA& record) override;
-    bool isAllowCollide() override { return false; }
-    bool canCollideTopWith(GameObject*) override { return false; }
-    bool canCollideBottomWith(GameObject*) override { return false; }
-    bool canCollideLeftWith(GameObject*) override { return false; }
-    bool canCollideRightWith(GameObject*) override { return false; }
 
 protected:
     template <typename Kind>

@@ -4,14 +4,14 @@
 // the "Checkpoint" caption, shown until the player has reached a checkpoint
 // once in any level, floats away). The map keeps the checkpoint's cell as
 // the place to come back to. It never stops anyone.
-#include "objects/terrain/BaseTerrain.h"
+#include "objects/terrain/SolidOrOpenTerrain.h"
 
 namespace stage {
 class Label;
 class SkeletonAnimation;
 }
 
-class RevivalPoint : public BaseTerrain {
+class RevivalPoint : public OpenTerrain {
 public:
     static constexpr const char* FRAME = "TRANSPARENT.png";
     static constexpr float CHECKPOINT_GLOBAL_Z = -47.f;
@@ -44,12 +44,6 @@ public:
     void collideAtTop(stage::Ref* target, stage::SEL_CallFuncN member) override;
     // Kind 10 and the checked flag.
     void serializedInstanceData(TILE_MAP_DATA& record) override;
-
-    bool isAllowCollide() override { return false; }
-    bool canCollideTopWith(GameObject*) override { return false; }
-    bool canCollideBottomWith(GameObject*) override { return false; }
-    bool canCollideLeftWith(GameObject*) override { return false; }
-    bool canCollideRightWith(GameObject*) override { return false; }
 
     bool getIsChecked() const { return _checked; }
     // Null when the skeleton files are missing.

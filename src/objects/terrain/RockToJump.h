@@ -5,9 +5,9 @@
 // with the hero above is what makes the boss jump.
 #include <string>
 
-#include "objects/terrain/BaseTerrain.h"
+#include "objects/terrain/SolidOrOpenTerrain.h"
 
-class RockToJump : public BaseTerrain {
+class RockToJump : public OpenTerrain {
 public:
     static constexpr const char* FRAME = "TRANSPARENT.png";
 
@@ -23,12 +23,6 @@ public:
     // The face rules the map's cell test reads for moving objects.
     bool blocksAtLeftFace(GameObject* object) override;
     bool blocksAtRightFace(GameObject* object) override;
-
-    bool isAllowCollide() override { return false; }
-    bool canCollideTopWith(GameObject*) override { return false; }
-    bool canCollideBottomWith(GameObject*) override { return false; }
-    bool canCollideLeftWith(GameObject*) override { return false; }
-    bool canCollideRightWith(GameObject*) override { return false; }
 
     const std::string& getMoveDirectionText() const { return _moveDirection; }
 

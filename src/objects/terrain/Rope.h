@@ -3,9 +3,9 @@
 // beside the cell's corner. Nothing collides with it.
 #include <string>
 
-#include "objects/terrain/BaseTerrain.h"
+#include "objects/terrain/SolidOrOpenTerrain.h"
 
-class Rope : public BaseTerrain {
+class Rope : public OpenTerrain {
 public:
     static constexpr const char* FRAME = "BLANK.png";
     static constexpr float ROPE_X_PT = 16.f;
@@ -16,12 +16,6 @@ public:
 
     virtual void selfInit(TILE_MAP_DATA& record);
     void serializedInstanceData(TILE_MAP_DATA& record) override;
-
-    bool isAllowCollide() override { return false; }
-    bool canCollideTopWith(GameObject*) override { return false; }
-    bool canCollideBottomWith(GameObject*) override { return false; }
-    bool canCollideLeftWith(GameObject*) override { return false; }
-    bool canCollideRightWith(GameObject*) override { return false; }
 
     // Null when the sheets lack the rope's frame.
     stage::Sprite* getRope() const { return _rope; }

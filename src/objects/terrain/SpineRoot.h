@@ -1,9 +1,9 @@
 #pragma once
 // Root and bush decoration (kind 15): a bush stands on the bottom of its
 // cell, every other root hangs from the top. Nothing collides with it.
-#include "objects/terrain/BaseTerrain.h"
+#include "objects/terrain/SolidOrOpenTerrain.h"
 
-class SpineRoot : public BaseTerrain {
+class SpineRoot : public OpenTerrain {
 public:
     static constexpr float ROOT_GLOBAL_Z = -42.f;
     static constexpr const char* BUSH_FRAME = "bui_cay.png";
@@ -13,11 +13,6 @@ public:
 
     virtual void selfInit(TILE_MAP_DATA& record);
     void serializedInstanceData(TILE_MAP_DATA& record) override;
-    bool isAllowCollide() override { return false; }
-    bool canCollideTopWith(GameObject*) override { return false; }
-    bool canCollideBottomWith(GameObject*) override { return false; }
-    bool canCollideLeftWith(GameObject*) override { return false; }
-    bool canCollideRightWith(GameObject*) override { return false; }
 
 protected:
     template <typename Kind>

@@ -1,13 +1,13 @@
 #pragma once
 // The level's start and finish portals (kinds 2 and 1): a looping portal
 // animation over an empty frame. Nothing collides with a portal.
-#include "objects/terrain/BaseTerrain.h"
+#include "objects/terrain/SolidOrOpenTerrain.h"
 
 namespace stage {
 class SkeletonAnimation;
 }
 
-class StartPoint : public BaseTerrain {
+class StartPoint : public OpenTerrain {
 public:
     static constexpr const char* FRAME = "BLANK.png";
     static constexpr float PORTAL_GLOBAL_Z = -47.f;
@@ -22,11 +22,6 @@ public:
     virtual void selfInit(TILE_MAP_DATA& record);
     void serializedInstanceData(TILE_MAP_DATA& record) override;
     bool canCollideWith(GameObject*) override { return false; }
-    bool isAllowCollide() override { return false; }
-    bool canCollideTopWith(GameObject*) override { return false; }
-    bool canCollideBottomWith(GameObject*) override { return false; }
-    bool canCollideLeftWith(GameObject*) override { return false; }
-    bool canCollideRightWith(GameObject*) override { return false; }
 
     // Null when the portal's skeleton files are missing.
     stage::SkeletonAnimation* getPortal() const { return _portal; }

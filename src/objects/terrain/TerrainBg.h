@@ -1,9 +1,9 @@
 #pragma once
 // A background block (kind 16) behind the play area: a tile frame at the
 // depth the loader gave its layer. Nothing collides with it.
-#include "objects/terrain/BaseTerrain.h"
+#include "objects/terrain/SolidOrOpenTerrain.h"
 
-class TerrainBg : public BaseTerrain {
+class TerrainBg : public OpenTerrain {
 public:
     // "ImageIndex" is the frame; without the property nothing is built.
     static void parse(const stage::ValueMap& properties, TILE_MAP_DATA& record);
@@ -12,11 +12,6 @@ public:
     // The record's integer value is the depth.
     virtual void selfInit(TILE_MAP_DATA& record);
     void serializedInstanceData(TILE_MAP_DATA& record) override;
-    bool isAllowCollide() override { return false; }
-    bool canCollideTopWith(GameObject*) override { return false; }
-    bool canCollideBottomWith(GameObject*) override { return false; }
-    bool canCollideLeftWith(GameObject*) override { return false; }
-    bool canCollideRightWith(GameObject*) override { return false; }
 
 protected:
     template <typename Kind>

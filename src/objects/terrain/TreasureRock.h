@@ -6,13 +6,13 @@
 // the same way.
 #include <string>
 
-#include "objects/terrain/BaseTerrain.h"
+#include "objects/terrain/SolidOrOpenTerrain.h"
 
 namespace stage {
 class SkeletonAnimation;
 }
 
-class TreasureRock : public BaseTerrain {
+class TreasureRock : public SolidOrOpenTerrain {
 public:
     static constexpr float TREASURE_GLOBAL_Z = -44.f;
     static constexpr const char* FULL_FRAME = "tiledauhoi_1.png";
@@ -49,11 +49,7 @@ public:
     bool shouldRemoveTerrain() override { return !_solid; }
     void serializedInstanceData(TILE_MAP_DATA& record) override;
 
-    bool isAllowCollide() override { return _solid; }
-    bool canCollideTopWith(GameObject*) override { return _solid; }
-    bool canCollideBottomWith(GameObject*) override { return _solid; }
-    bool canCollideLeftWith(GameObject*) override { return _solid; }
-    bool canCollideRightWith(GameObject*) override { return _solid; }
+    bool stopsHero() override { return _solid; }
 
     // Scores the opening, builds what the block holds (null when it holds
     // nothing or the object cannot be built) and plays the breaking sound.

@@ -1,9 +1,9 @@
 #pragma once
 // A tutorial sign (kind 14): a board over an empty frame. The index names
 // the card the map shows when the hero reaches the sign.
-#include "objects/terrain/BaseTerrain.h"
+#include "objects/terrain/SolidOrOpenTerrain.h"
 
-class Tutorial : public BaseTerrain {
+class Tutorial : public OpenTerrain {
 public:
     static constexpr const char* FRAME = "BLANK.png";
     static constexpr const char* BOARD_FRAME = "bang_go_2.png";
@@ -17,11 +17,6 @@ public:
 
     virtual void selfInit(TILE_MAP_DATA& record);
     void serializedInstanceData(TILE_MAP_DATA& record) override;
-    bool isAllowCollide() override { return false; }
-    bool canCollideTopWith(GameObject*) override { return false; }
-    bool canCollideBottomWith(GameObject*) override { return false; }
-    bool canCollideLeftWith(GameObject*) override { return false; }
-    bool canCollideRightWith(GameObject*) override { return false; }
 
     int getIndex() const { return _index; }
     // Null when the board's frame is missing.

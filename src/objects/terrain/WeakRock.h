@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "objects/terrain/BaseTerrain.h"
+#include "objects/terrain/SolidOrOpenTerrain.h"
 
 namespace stage {
 class Action;
 class FiniteTimeAction;
 }
 
-class WeakRock : public BaseTerrain {
+class WeakRock : public SolidOrOpenTerrain {
 public:
     static constexpr const char* SOUND = "sync_assets/sound/WeakRock.ogg";
     static constexpr const char* OVERLAY_FRAME = "BLANK.png";
@@ -57,11 +57,7 @@ public:
     // back whole enough to stand on, with no cooldown).
     void serializedInstanceData(TILE_MAP_DATA& record) override;
 
-    bool isAllowCollide() override { return _solid; }
-    bool canCollideTopWith(GameObject*) override { return _solid; }
-    bool canCollideBottomWith(GameObject*) override { return _solid; }
-    bool canCollideLeftWith(GameObject*) override { return _solid; }
-    bool canCollideRightWith(GameObject*) override { return _solid; }
+    bool stopsHero() override { return _solid; }
 
     // The overlay animations: the first and second cracks, and the break.
     stage::Action* createWeak1Action();
