@@ -1,6 +1,8 @@
 // The database work of one completed level: the level's record, the next
 // level unlocked, the settings, the player record and four wallet items, each
-// statement on a connection of its own. The goal is under 5 ms a completion.
+// statement on a connection of its own, and the same as one transaction on
+// the kept connection (as the level flow stores it). The goal is under 5 ms
+// a completion.
 // Also the parts that cost: a connection opened and closed with nothing done,
 // one read with and without its own connection, and one committed write.
 #include <benchmark/benchmark.h>
@@ -105,6 +107,24 @@ void BM_LevelCompletion(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LevelCompletion)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same work as the level flow stores it: one transaction on the kept
+// connection, one commit.
+void BM_LevelCompletionOneTransaction(benchmark::State& state)
+{
+    BenchDatabase database;
+    int levelId = 1;
+    for (auto _ : state) {
+        DatabaseTransaction transaction;
+        completeLevel(levelId, 1000 + levelId);
+        if (!transaction.commit()) state.SkipWithError("the completion was not stored");
+        levelId = levelId % LEVEL_COUNT + 1;
+    }
+}
+BENCHMARK(BM_LevelCompletionOneTransaction)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_OpenAndCloseConnection(benchmark::State& state)
 {

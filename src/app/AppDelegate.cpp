@@ -171,6 +171,9 @@ void AppDelegate::runFirstScene()
 
 bool AppDelegate::openLevel(int level, const std::string& tileMapPath)
 {
+    // The world map does not exist yet: a level left from its dialogs goes
+    // back to the first scene.
+    LevelTestScene::setLeaveLevelHandler([this] { runFirstScene(); });
     Scene* scene = LevelTestScene::createScene(level, tileMapPath);
     if (!scene) {
         STAGE_LOG_ERROR("AppDelegate: level %d could not be loaded from '%s'; back to the first scene", level,

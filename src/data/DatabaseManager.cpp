@@ -1,6 +1,7 @@
 #include "data/DatabaseManager.h"
 
 #include <exception>
+#include <memory>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -56,6 +57,16 @@ SQLite::Database openConnection()
     return SQLite::Database(manager->getConnectionTarget(), manager->getOpenFlags());
 }
 
+// Runs `work` on the running transaction's connection, or on a connection of
+// its own. `ownTransaction` tells the work whether it must commit itself.
+template <class Work>
+auto withConnection(Work&& work)
+{
+    if (SQLite::Database* kept = DatabaseManager::getInstance()->getTransactionConnection()) return work(*kept, false);
+    SQLite::Database db = openConnection();
+    return work(db, true);
+}
+
 void logQuery(const std::string& text)
 {
     STAGE_LOG("EXECUTE QUERY: %s", text.c_str());
@@ -86,6 +97,7 @@ DatabaseManager* DatabaseManager::getInstance()
 void DatabaseManager::destroyInstance()
 {
     if (!s_manager) return;
+    s_manager->_keptConnection.reset();
     s_manager->_memoryKeeper.reset();
     s_manager->release();
     s_manager = nullptr;
@@ -237,13 +249,19 @@ bool executeNonQuery(const char* query)
     const std::string text = query ? query : "";
     logQuery(text);
     try {
-        SQLite::Database db = openConnection();
-        SQLite::Transaction transaction(db);
-        db.exec(text);
-        transaction.commit();
-        return true;
+        return withConnection([&](SQLite::Database& db, bool own) {
+            if (!own) {
+                db.exec(text);
+                return true;
+            }
+            SQLite::Transaction transaction(db);
+            db.exec(text);
+            transaction.commit();
+            return true;
+        });
     } catch (const std::exception& error) {
         logFailure(kNonQueryFailure, text, error);
+        DatabaseManager::getInstance()->markTransactionFailed();
         return false;
     }
 }
@@ -252,15 +270,18 @@ bool executeNonQuery(const SqlQuery& query)
 {
     logQuery(query.getText());
     try {
-        SQLite::Database db = openConnection();
-        SQLite::Transaction transaction(db);
-        SQLite::Statement statement(db, query.getText());
-        query.bindTo(statement);
-        statement.exec();
-        transaction.commit();
-        return true;
+        return withConnection([&](SQLite::Database& db, bool own) {
+            std::unique_ptr<SQLite::Transaction> transaction;
+            if (own) transaction = std::make_unique<SQLite::Transaction>(db);
+            SQLite::Statement statement(db, query.getText());
+            query.bindTo(statement);
+            statement.exec();
+            if (transaction) transaction->commit();
+            return true;
+        });
     } catch (const std::exception& error) {
         logFailure(kNonQueryFailure, query.getText(), error);
+        DatabaseManager::getInstance()->markTransactionFailed();
         return false;
     }
 }
@@ -270,25 +291,28 @@ bool executeUpdateOrInsert(const SqlQuery& update, const SqlQuery& insert)
     logQuery(update.getText());
     const std::string* current = &update.getText();
     try {
-        SQLite::Database db = openConnection();
-        SQLite::Transaction transaction(db);
-        int changed = 0;
-        {
-            SQLite::Statement statement(db, update.getText());
-            update.bindTo(statement);
-            changed = statement.exec();
-        }
-        if (changed == 0) {
-            current = &insert.getText();
-            logQuery(insert.getText());
-            SQLite::Statement statement(db, insert.getText());
-            insert.bindTo(statement);
-            statement.exec();
-        }
-        transaction.commit();
-        return true;
+        return withConnection([&](SQLite::Database& db, bool own) {
+            std::unique_ptr<SQLite::Transaction> transaction;
+            if (own) transaction = std::make_unique<SQLite::Transaction>(db);
+            int changed = 0;
+            {
+                SQLite::Statement statement(db, update.getText());
+                update.bindTo(statement);
+                changed = statement.exec();
+            }
+            if (changed == 0) {
+                current = &insert.getText();
+                logQuery(insert.getText());
+                SQLite::Statement statement(db, insert.getText());
+                insert.bindTo(statement);
+                statement.exec();
+            }
+            if (transaction) transaction->commit();
+            return true;
+        });
     } catch (const std::exception& error) {
         logFailure(kNonQueryFailure, *current, error);
+        DatabaseManager::getInstance()->markTransactionFailed();
         return false;
     }
 }
@@ -302,11 +326,12 @@ stage::Ref* executeGetOneRecord(const SqlQuery& query, DataParser& parser)
 {
     logQuery(query.getText());
     try {
-        SQLite::Database db = openConnection();
-        SQLite::Statement statement(db, query.getText());
-        query.bindTo(statement);
-        if (!statement.executeStep()) return nullptr;
-        return parser.parse(statement);
+        return withConnection([&](SQLite::Database& db, bool) -> stage::Ref* {
+            SQLite::Statement statement(db, query.getText());
+            query.bindTo(statement);
+            if (!statement.executeStep()) return nullptr;
+            return parser.parse(statement);
+        });
     } catch (const std::exception& error) {
         logFailure(kOneRecordFailure, query.getText(), error);
         return nullptr;
@@ -335,16 +360,100 @@ bool executeGetMultiRecord(const SqlQuery& query, DataParser& parser, stage::Ref
     if (!list) return false;
     if (list->count() > 0) list->removeAllObjects();
     try {
-        SQLite::Database db = openConnection();
-        SQLite::Statement statement(db, query.getText());
-        query.bindTo(statement);
-        while (statement.executeStep()) {
-            if (Ref* record = parser.parse(statement)) list->addObject(record);
-        }
-        return true;
+        return withConnection([&](SQLite::Database& db, bool) {
+            SQLite::Statement statement(db, query.getText());
+            query.bindTo(statement);
+            while (statement.executeStep()) {
+                if (Ref* record = parser.parse(statement)) list->addObject(record);
+            }
+            return true;
+        });
     } catch (const std::exception& error) {
         logFailure(kNonQueryFailure, query.getText(), error);
         list->removeAllObjects();
         return false;
+    }
+}
+
+// ---------------------------------------------------------------- transactions
+
+DatabaseTransaction::DatabaseTransaction()
+{
+    DatabaseManager* manager = DatabaseManager::getInstance();
+    if (manager->_batchDepth > 0) {
+        // Joins the running one.
+        ++manager->_batchDepth;
+        _active = true;
+        return;
+    }
+    try {
+        const std::string target = manager->getConnectionTarget();
+        if (!manager->_keptConnection || manager->_keptTarget != target) {
+            manager->_keptConnection.reset();
+            manager->_keptConnection = std::make_unique<SQLite::Database>(target, manager->getOpenFlags());
+            manager->_keptTarget = target;
+        }
+        manager->_keptConnection->exec("BEGIN");
+    } catch (const std::exception& error) {
+        STAGE_LOG_ERROR("DatabaseTransaction: cannot begin (%s); the writes go one by one", error.what());
+        manager->_keptConnection.reset();
+        return;
+    }
+    manager->_batchDepth = 1;
+    manager->_batchFailed = false;
+    _active = true;
+    _outermost = true;
+}
+
+bool DatabaseTransaction::commit()
+{
+    if (!_active || _done) return false;
+    _done = true;
+    DatabaseManager* manager = DatabaseManager::getInstance();
+    if (!_outermost) {
+        --manager->_batchDepth;
+        return !manager->_batchFailed;
+    }
+    manager->_batchDepth = 0;
+    SQLite::Database* db = manager->_keptConnection.get();
+    if (manager->_batchFailed) {
+        STAGE_LOG_ERROR("DatabaseTransaction: a statement failed; nothing of the transaction is stored");
+        try {
+            db->exec("ROLLBACK");
+        } catch (const std::exception&) {
+            manager->_keptConnection.reset();
+        }
+        return false;
+    }
+    try {
+        db->exec("COMMIT");
+        return true;
+    } catch (const std::exception& error) {
+        STAGE_LOG_ERROR("DatabaseTransaction: the commit failed (%s); nothing of it is stored", error.what());
+        try {
+            db->exec("ROLLBACK");
+        } catch (const std::exception&) {
+        }
+        manager->_keptConnection.reset();
+        return false;
+    }
+}
+
+DatabaseTransaction::~DatabaseTransaction()
+{
+    if (!_active || _done) return;
+    DatabaseManager* manager = DatabaseManager::getInstance();
+    if (!_outermost) {
+        // A joined scope left without commit spoils the whole transaction.
+        --manager->_batchDepth;
+        manager->_batchFailed = true;
+        return;
+    }
+    manager->_batchDepth = 0;
+    STAGE_LOG_WARN("DatabaseTransaction: left without commit; nothing of it is stored");
+    try {
+        if (manager->_keptConnection) manager->_keptConnection->exec("ROLLBACK");
+    } catch (const std::exception&) {
+        manager->_keptConnection.reset();
     }
 }

@@ -53,6 +53,12 @@ public:
     std::string getConnectionTarget() const;
     int getOpenFlags() const;
 
+    // The connection of a running DatabaseTransaction (null when none runs).
+    // It is opened by the first transaction and kept for the next ones.
+    SQLite::Database* getTransactionConnection() const { return _batchDepth > 0 ? _keptConnection.get() : nullptr; }
+    // A statement of the running transaction failed: it will not commit.
+    void markTransactionFailed() { _batchFailed = true; }
+
 private:
     DatabaseManager() = default;
     // Checks an existing file without writing to it; "" when it is usable,
@@ -65,6 +71,35 @@ private:
     bool _prepared = false;
     std::string _memoryTarget;
     std::unique_ptr<SQLite::Database> _memoryKeeper;
+    // The kept connection of the transactions, and the one running now.
+    std::unique_ptr<SQLite::Database> _keptConnection;
+    std::string _keptTarget;
+    int _batchDepth = 0;
+    bool _batchFailed = false;
+    friend class DatabaseTransaction;
+};
+
+// Several writes stored as one: while it lives, every query function below
+// runs on one kept connection inside one transaction, so the writes cost one
+// disk sync and either all of them are stored or none. A transaction begun
+// while another runs joins it (only the outermost commits). commit() answers
+// whether everything was stored; a failed statement, a failed commit, or the
+// end of the scope without commit() rolls everything back (logged).
+class DatabaseTransaction {
+public:
+    DatabaseTransaction();
+    ~DatabaseTransaction();
+    DatabaseTransaction(const DatabaseTransaction&) = delete;
+    DatabaseTransaction& operator=(const DatabaseTransaction&) = delete;
+    // False when the transaction could not begin: the writes then run on
+    // connections of their own, one by one, as without it.
+    bool isActive() const { return _active; }
+    bool commit();
+
+private:
+    bool _active = false;
+    bool _outermost = false;
+    bool _done = false;
 };
 
 // Full path of the database file: the writable path, "/", "gamedb".

@@ -10,9 +10,13 @@
 #include "engine/platform/RunReport.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/core/NotificationCenter.h"
+#include "game/BaseDialog.h"
+#include "game/LevelFlow.h"
 #include "game/LevelScore.h"
 #include "game/SimpleMap.h"
 #include "objects/enemies/SkeletonPool.h"
+#include "platform/NotificationNames.h"
 #include "objects/player/Player.h"
 
 using namespace stage;
@@ -20,8 +24,16 @@ using namespace stage;
 namespace {
 
 const char* const SHARED_SHEET = "sprites.plist";
+constexpr int LAST_LEVEL = 50;
+
+std::function<void()> s_leaveLevel;
 
 } // namespace
+
+void LevelTestScene::setLeaveLevelHandler(std::function<void()> handler)
+{
+    s_leaveLevel = std::move(handler);
+}
 
 int LevelTestScene::getWorldForLevel(int level)
 {
@@ -74,24 +86,44 @@ bool LevelTestScene::initWithLevel(int level, const std::string& tileMapPath)
     addChild(_map);
     // A boss level's boss skeleton is parsed once, before play.
     SkeletonPool::getInstance()->loadDataWithLevelID(level);
+    _level = level;
+    _tileMapPath = tileMapPath;
+    _flow = LevelFlow::create(_map, this);
+    if (!_flow) return false;
+    addChild(_flow);
+    // The map stops itself at a death or the finish; the controls let go.
+    _map->setShowDialogCallback([this] { stopPlay(); });
+    _map->setResetStateCallback([this] {
+        _leftHeld = false;
+        _rightHeld = false;
+    });
+    _flow->setResumePlayCallback([this] { resumePlay(); });
+    _flow->setReturnToMenuCallback([this] { leaveLevel(); });
+    _flow->setAgainCallback([this] { playAgain(); });
     return true;
 }
 
 void LevelTestScene::onEnter()
 {
     Layer::onEnter();
-    scheduleUpdate();
     SimpleMap* map = _map;
-    // The level stops once the hero's death or finish sequence is over.
-    if (Player* hero = map->getPlayer()) {
-        hero->setPlayerDieCompleteCallBack([this] { stopLevel(); });
-        hero->setPlayerAtFinishCallBack([this] { stopLevel(); });
+    _flow->installHeroCallbacks();
+    if (_flow->checkNoLives()) {
+        _playState = PLAY_STATE_DIALOG;
+    } else {
+        _playState = PLAY_STATE_PLAYING;
+        scheduleUpdate();
     }
+    NotificationCenter::getInstance()->addObserver(this, SHOW_CONFIRM_DIALOG_GAME_SCENE_MESSAGE,
+                                                   [this](Ref*) { openNextLevel(); });
+    RunReport::setSection("play_state", [this] { return std::to_string(_playState); });
     RunReport::setSection("level", [map] { return map->getLevelStateJson(); });
     RunReport::setSection("hero", [map] { return map->getHeroStateJson(); });
     RunReport::setSection("score", [] { return SimpleMap::getScoreStateJson(); });
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyPressed = [this](KeyCode code, Event*) {
+        // The dialog on top takes the keys.
+        if (BaseDialog::isKeyboardTakenByDialog()) return;
         switch (code) {
         case KeyCode::KEY_LEFT_ARROW:
             pressLeft(true);
@@ -139,11 +171,8 @@ void LevelTestScene::onEnter()
 
 void LevelTestScene::onExit()
 {
-    // The hero may outlive this scene; its callables must not reach it then.
-    if (Player* hero = _map->getPlayer()) {
-        hero->setPlayerDieCompleteCallBack(nullptr);
-        hero->setPlayerAtFinishCallBack(nullptr);
-    }
+    NotificationCenter::getInstance()->removeAllObservers(this);
+    RunReport::removeSection("play_state");
     RunReport::removeSection("level");
     RunReport::removeSection("hero");
     RunReport::removeSection("score");
@@ -151,12 +180,57 @@ void LevelTestScene::onExit()
     Layer::onExit();
 }
 
-void LevelTestScene::stopLevel()
+void LevelTestScene::stopPlay()
 {
-    if (_map->isLevelStopped()) return;
-    STAGE_LOG_INFO("LevelTestScene: the hero's end sequence is over; the level stops");
-    _map->setLevelStopped(true);
+    _playState = PLAY_STATE_DIALOG;
     unscheduleUpdate();
+}
+
+void LevelTestScene::resumePlay()
+{
+    _playState = PLAY_STATE_PLAYING;
+    scheduleUpdate();
+}
+
+void LevelTestScene::replaceWith(int level, const std::string& tileMapPath)
+{
+    // The old map goes with its scene; its records are written already.
+    Scene* scene = createScene(level, tileMapPath);
+    if (!scene) {
+        STAGE_LOG_ERROR("LevelTestScene: level %d cannot be loaded; the level is left", level);
+        leaveLevel();
+        return;
+    }
+    Director::getInstance()->replaceScene(scene);
+}
+
+void LevelTestScene::openNextLevel()
+{
+    if (_level >= LAST_LEVEL) {
+        STAGE_LOG_INFO("LevelTestScene: level %d is the last one", _level);
+        return;
+    }
+    STAGE_LOG_INFO("LevelTestScene: on to level %d", _level + 1);
+    replaceWith(_level + 1, "");
+}
+
+void LevelTestScene::playAgain()
+{
+    STAGE_LOG_INFO("LevelTestScene: level %d again", _level);
+    LevelScore::getInstance()->reset();
+    replaceWith(_level, _tileMapPath);
+}
+
+void LevelTestScene::leaveLevel()
+{
+    LevelScore::getInstance()->reset();
+    if (s_leaveLevel) {
+        STAGE_LOG_INFO("LevelTestScene: the level is left");
+        s_leaveLevel();
+        return;
+    }
+    STAGE_LOG_INFO("LevelTestScene: the level is left; with nowhere else to go it starts over");
+    replaceWith(_level, _tileMapPath);
 }
 
 void LevelTestScene::pressLeft(bool down)

@@ -1,14 +1,18 @@
 #pragma once
 // A plain scene that plays one level map with the keyboard: left and right
-// run, space jumps (higher while held), X throws. The hero stands still when
-// it dies or reaches the finish, and the level stops once its death or
-// finish sequence has played out. It reports the level, the hero and the
-// score to the run's state file and the hero to the trace.
+// run, space jumps (higher while held), X throws. When the hero dies or
+// reaches the finish the map stops and the level flow takes over with its
+// dialogs: a revival restarts play, the complete dialog's buttons lead to the
+// next level, a replay, or out of the level. It reports the level, the hero,
+// the score and the play state to the run's state file and the hero to the
+// trace.
+#include <functional>
 #include <string>
 
 #include "engine/scene/Layer.h"
 #include "game/GameObjectTypes.h"
 
+class LevelFlow;
 class SimpleMap;
 
 namespace stage {
@@ -33,20 +37,45 @@ public:
     void onExit() override;
     void update(float dt) override;
 
+    // Play states: constructed, playing, stopped for a dialog.
+    enum PLAY_STATE {
+        PLAY_STATE_CONSTRUCTED = 1,
+        PLAY_STATE_PLAYING = 2,
+        PLAY_STATE_DIALOG = 3,
+    };
+    // Where a level left from its dialogs (the map button, quitting) goes.
+    // Without a handler the level starts over.
+    static void setLeaveLevelHandler(std::function<void()> handler);
+
     SimpleMap* getMap() const { return _map; }
+    LevelFlow* getFlow() const { return _flow; }
+    int getPlayState() const { return _playState; }
+    int getLevel() const { return _level; }
     // The controls as the keys left them.
     void pressLeft(bool down);
     void pressRight(bool down);
     void pressJump(bool down);
     void pressFire();
-    // Called by the hero when its death or finish sequence has played out.
-    void stopLevel();
+    // The map stopped for a dialog; play goes on again after a revival.
+    void stopPlay();
+    void resumePlay();
+    // The complete dialog's buttons: the level after this one (the shipped
+    // one), this level again, out of the level.
+    void openNextLevel();
+    void playAgain();
+    void leaveLevel();
 
 protected:
     LevelTestScene() = default;
 
 private:
+    void replaceWith(int level, const std::string& tileMapPath);
+
     SimpleMap* _map = nullptr;
+    LevelFlow* _flow = nullptr;
+    int _playState = PLAY_STATE_CONSTRUCTED;
+    int _level = 1;
+    std::string _tileMapPath;
     bool _leftHeld = false;
     bool _rightHeld = false;
     // With both held, the one pressed last wins.

@@ -602,6 +602,9 @@ void SimpleMap::prepareGameObjectOnMap(CELL* cell)
         CELL copy;
         copy.row = cell->row;
         copy.column = cell->column;
+        // The kind the cell had, so a rewind gives it back (an opened lock
+        // clears its cell's kind).
+        copy.terrainType = cell->terrainType;
         for (const TILE_MAP_DATA& record : cell->records) {
             if (!record.isCreatedAtRuntime) copy.records.push_back(record);
         }
@@ -760,7 +763,11 @@ void SimpleMap::rewindFromColumn(int k)
         std::erase_if(cell->records, [](const TILE_MAP_DATA& r) { return r.isCreatedAtRuntime; });
     }
     _enemyCells.clear();
-    for (CELL* cell : _lockCells) cell->solid = false;
+    // The walls a lock raised go, and their cells are plain air again.
+    for (CELL* cell : _lockCells) {
+        cell->solid = false;
+        cell->terrainType = GAME_OBJECT_TYPE_2_NONE;
+    }
     _lockCells.clear();
 
     for (CELL& snapshot : _snapshots) {
@@ -772,7 +779,11 @@ void SimpleMap::rewindFromColumn(int k)
             if (record.type == GAME_OBJECT_TYPE_2_TREASURE_ROCK &&
                 _releasedTreasures.count(snapshot.column * TREASURE_KEY_COLUMN_FACTOR + snapshot.row))
                 record.treasureType = TREASURE_NONE;
-            if (makesCellSolid(record.type)) cell->solid = true;
+            if (makesCellSolid(record.type)) {
+                cell->solid = true;
+                cell->terrainType =
+                    snapshot.terrainType != GAME_OBJECT_TYPE_2_NONE ? snapshot.terrainType : record.type;
+            }
             cell->records.push_back(record);
         }
     }

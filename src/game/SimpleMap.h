@@ -217,6 +217,35 @@ public:
     static constexpr int PHYSICS_ITERATIONS = 10;
     // ---- end of the world step
 
+    // ---- death and revival (SimpleMapRevival.cpp)
+    // Who handles the hero's death once the level has stopped for it (the
+    // level flow); without one the hero just plays its death.
+    void setPlayerDieCallback(std::function<void()> callback) { _playerDie = std::move(callback); }
+    // The hero fell into a pit (rather than losing its hearts).
+    bool getPitDeath() const { return _pitDeath; }
+    void clearPitFlags()
+    {
+        _pitDeath = false;
+        _fallenIntoPit = false;
+    }
+    // Web taps counted while the hero is caught; the flow clears them.
+    int getWebTaps() const { return _webTaps; }
+    void setWebTaps(int taps) { _webTaps = taps; }
+    // Brings the hero back after a continue: every live object saved into
+    // its cell, a new hero at the last checkpoint (or the start, where the
+    // clock restarts), the cells from there rewound, the hero hidden while
+    // the revival effect plays; then `onVisible` (the hero is shown, play
+    // may go on). The level is no longer ended.
+    void revivalPlayer(std::function<void()> onVisible);
+    void visiblePlayer();
+    stage::Node* getRevivalNode() const { return _revivalNode; }
+    static constexpr const char* REVIVAL_JSON = "spine/other/hoisinh.json";
+    static constexpr const char* REVIVAL_ATLAS = "spine/other/hoisinh.atlas";
+    static constexpr const char* REVIVAL_ANIMATION = "quangsang";
+    static constexpr float REVIVAL_SCALE = 0.25f;
+    static constexpr float REVIVAL_WAIT_SECONDS = 0.5f;
+    // ---- end of death and revival
+
     // ---- enemies and projectiles (SimpleMapEnemies.cpp)
     // The scene's hook for a hero caught in a web.
     void setWebBoundCallback(std::function<void()> callback) { _webBound = std::move(callback); }
@@ -241,7 +270,6 @@ public:
     // A jump tap of a hero caught in a web; once the taps reach the web's
     // count the hero breaks free.
     void countToUnBindingWed();
-    int getWebTaps() const { return _webTaps; }
     // A later boss that walks into the open face of a jump marker jumps when
     // it is not charging and the hero stands above it.
     void bossMeetsJumpMarker(GameObject* object);
@@ -367,4 +395,7 @@ private:
     void addProducedEnemy(GameObject* enemy);
     void addProjectile(GameObject* projectile);
     std::function<void()> _webBound;
+    // ---- death and revival state
+    std::function<void()> _playerDie;
+    std::function<void()> _onRevived;
 };

@@ -553,7 +553,9 @@ void SimpleMap::endLevel(const char* how)
     STAGE_LOG_INFO("SimpleMap: the level has ended, the hero %s", how);
     if (!_player) return;
     if (_levelEnded == "died") {
-        _player->playerDie();
+        // The level flow plays the death its own way (pit or hearts).
+        if (_playerDie) _playerDie();
+        else _player->playerDie();
     } else {
         runAnimAtFinish();
     }

@@ -985,3 +985,58 @@ TEST_F(HeroSequenceTest, LooksFollowTheGroundAndTheWaterAndTheRunDustStartsOnce)
     ASSERT_EQ(runner->getPlayerStatus(), PLAYER_STATUS_RUN);
     EXPECT_EQ(puffs, 1);
 }
+
+// ---------------------------------------------------------------- death and revival
+
+TEST_F(WorldStepTest, LockOpenedThenRewoundByARevivalIsALockAgainAndOpensOnceMore)
+{
+    SimpleMap* map = level({"..........", "..........", "..........", ".S........", "##########"});
+    ASSERT_NE(map, nullptr);
+    // A lock in its cell's records, built when the cell is populated, as a
+    // level file gives it.
+    CELL* lockCell = map->getCell(1, 6);
+    TILE_MAP_DATA record;
+    record.type = GAME_OBJECT_TYPE_2_LOCK_ROCK;
+    record.row = 1;
+    record.column = 6;
+    record.position = map->getLocalPositionForCoordinate(1, 6);
+    lockCell->solid = true;
+    lockCell->terrainType = GAME_OBJECT_TYPE_2_LOCK_ROCK;
+    lockCell->records.push_back(record);
+    map->prepareGameObjectOnMap(lockCell);
+    ASSERT_NE(lockCell->terrain, nullptr);
+
+    auto passRight = [&](const char* when) {
+        SCOPED_TRACE(when);
+        Player* hero = map->getPlayer();
+        ASSERT_NE(hero, nullptr);
+        hero->setPosition(Vec2(176.f, 32.f));
+        Vec2 next(180.f, 31.37f);
+        bool onCentre = false;
+        EXPECT_EQ(map->internalDetectCollision(hero->getPosition(), next, onCentre), SimpleMap::COLLIDE_BOTTOM);
+        EXPECT_FLOAT_EQ(next.x, 180.f);
+        EXPECT_FALSE(lockCell->solid);
+        EXPECT_EQ(map->getLockCells().size(), 3u);
+    };
+    passRight("first time");
+
+    // Dead behind the lock with no checkpoint: the revival rewinds from the
+    // start and the lock stands again as a lock, not a plain wall.
+    bool shown = false;
+    map->revivalPlayer([&shown] { shown = true; });
+    EXPECT_TRUE(lockCell->solid);
+    EXPECT_EQ(lockCell->terrainType, GAME_OBJECT_TYPE_2_LOCK_ROCK);
+    EXPECT_TRUE(map->getLockCells().empty());
+    for (int row = 1; row <= 3; ++row) {
+        const CELL* behind = map->getCell(row, 4);
+        EXPECT_FALSE(behind->solid) << row;
+        EXPECT_EQ(behind->terrainType, GAME_OBJECT_TYPE_2_NONE) << row;
+    }
+    EXPECT_EQ(map->getLevelEnded(), "");
+    EXPECT_FALSE(map->getPlayer()->isVisible());
+    passRight("after the revival");
+    // Without its effect the hero shows itself after the short wait.
+    map->visiblePlayer();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(map->getPlayer()->isVisible());
+}

@@ -1,0 +1,185 @@
+#pragma once
+// What happens between the hero's death or arrival at the finish and the
+// next level or the menu: deaths cost hearts and lives, the lost-a-life,
+// save-me, skip-level, game-over and level-complete dialogs open and answer,
+// the hero revives at the last checkpoint, a completed level writes its
+// records (in one transaction) and the wallet is saved into the player
+// record and its four wallet items. Gems can be bought through the host's
+// store when a continue or a skip costs more than the player holds.
+//
+// The flow drives one level map and adds its dialogs to the scene layer it
+// is given; the scene gives it the hooks it calls back (stop and restart the
+// per-frame step, leave the level, the shop, replay, the next level).
+#include <functional>
+#include <string>
+
+#include "engine/scene/Node.h"
+
+class BaseDialog;
+class InfoDialog;
+class SimpleMap;
+
+namespace stage {
+class Ref;
+}
+
+class LevelFlow : public stage::Node {
+public:
+    // The map dialog state: idle, or a gem purchase running for a save-me or
+    // for a skip.
+    enum DIALOG_STATE {
+        DIALOG_STATE_IDLE = 1,
+        DIALOG_STATE_SAVE_ME_PURCHASE = 2,
+        DIALOG_STATE_SKIP_LEVEL_PURCHASE = 3,
+    };
+    static constexpr int SKIP_LEVEL_PRICE = 15;
+    // The gem pack bought when the shop catalogue offers none, and what it
+    // holds.
+    static constexpr const char* FALLBACK_GEM_PRODUCT = "mox_gem_50";
+    static constexpr int FALLBACK_GEM_PACK_QUANTITY = 50;
+    // The pack size named in the not-enough-gems question without a catalogue.
+    static constexpr int FALLBACK_GEM_PACK_SHOWN = 15;
+    static constexpr float INTERSTITIAL_DELAY_S = 0.2f;
+    static constexpr float DEATH_FALL_SECONDS = 2.f;
+    static constexpr const char* QUIT_LEVEL_TEXT = "You will lose progress made in this level!";
+    static constexpr const char* NOT_ENOUGH_GEMS_TEXT = "You need more gems. Buy pack %d gems?";
+
+    // `dialogParent` receives the dialogs (the scene's layer).
+    static LevelFlow* create(SimpleMap* map, stage::Node* dialogParent);
+    ~LevelFlow() override;
+    bool initWithMap(SimpleMap* map, stage::Node* dialogParent);
+    void onExit() override;
+
+    // The scene's hooks. Every one may be empty.
+    void setResumePlayCallback(std::function<void()> callback) { _resumePlay = std::move(callback); }
+    void setWebReleasedCallback(std::function<void()> callback) { _webReleased = std::move(callback); }
+    void setReturnToMenuCallback(std::function<void()> callback) { _returnToMenu = std::move(callback); }
+    void setGoToShopCallback(std::function<void()> callback) { _goToShop = std::move(callback); }
+    void setPushShopCallback(std::function<void()> callback) { _pushShop = std::move(callback); }
+    void setAgainCallback(std::function<void()> callback) { _again = std::move(callback); }
+    // Reports the scores to the game-services server after a completion
+    // (installed by the game-services client when a Facebook id is known).
+    static void setHighScoreSyncer(std::function<void()> syncer);
+    // Shares the game's link (installed by the game-services client; by
+    // default the host's share call).
+    static void setShareHandler(std::function<void()> handler);
+
+    // Wires the hero's end sequences to the flow (again after a revival).
+    void installHeroCallbacks();
+
+    // ---- deaths and lives
+    void playerDie();
+    void runAnimDieCompleted();
+    void lostLife();
+    void showLostALifeDialog();
+    void onLostALifeDialogResumeClick();
+    void onLostALifeDialogSkipLevelClick();
+    void onLostALifeDialogMenuClick();
+    // ---- game over and save me
+    void gameOver();
+    void onPay2GemContinue();
+    void onWatchVideoEarnGem();
+    void onWatchedVideoEarnGem(stage::Ref* message);
+    void onCloseSaveMeDialog();
+    void levelFailed();
+    void showGameOverDialog();
+    // ---- buying gems when short
+    void onInfoDialogYesButtonClick();
+    void onInfoDialogNoButtonClick();
+    void onSkipLevelNotEnoughGemDialogYesButtonClick();
+    void onSkipLevelNotEnoughGemDialogNoButtonClick();
+    void onGameItemPurchased(stage::Ref* message);
+    // The pack bought is the one sold under `productId`.
+    void purchasedForSaveMeSucessfully(const std::string& productId);
+    void purchasedForSkipLevelSucessfully(const std::string& productId);
+    void purchasedForSkipLevelFailed();
+    // ---- revival
+    void revivalPlayer();
+    void visiblePlayer();
+    // ---- completion and skipping
+    void runAnimAtFinishCompleted();
+    void levelCompleted();
+    // The level's records, the next level, the settings, the player record
+    // and the wallet items, stored as one; false when that failed and they
+    // were written one by one instead.
+    bool afterCompleteLevelGame();
+    void showGameCompleteDialog();
+    void skipLevel();
+    void onSkipLevelDialogYesClick();
+    void onSkipLevelDialogNoClick();
+    // ---- end dialogs' buttons
+    void onNextButtonClick();
+    void onTryAgainButtonClick();
+    void onShareButtonClick();
+    void onGoToShopClick();
+    void onMapButtonClick();
+    void onQuitLevelYesButtonClick();
+    void onQuitLevelNoButtonClick();
+    // ---- wallet
+    void savePlayerData();
+    void updateFromShop();
+    void createFacebookSyncPopup();
+    void onFillLifeUpdate(stage::Ref* message);
+    void pauseMap();
+    void resumeMap();
+
+    // Entered with neither lives nor hearts: the no-lives popup is shown
+    // and the level does not start. True when it was.
+    bool checkNoLives();
+
+    int getDialogState() const { return _dialogState; }
+    BaseDialog* getMainDialog() const { return _mainDialog; }
+    BaseDialog* getSkipLevelDialog() const { return _skipLevelDialog; }
+    InfoDialog* getInfoDialog() const { return _infoDialog; }
+    InfoDialog* getQuitDialog() const { return _quitDialog; }
+    const std::string& getRequestedProduct() const { return _requestedProduct; }
+    // The save-me price of the offer now made (0 when none).
+    int getSaveMePrice() const { return _saveMePrice; }
+    SimpleMap* getMap() const { return _map; }
+
+protected:
+    LevelFlow() = default;
+
+private:
+    // Slots hold their dialog retained; putting another one in removes the
+    // old from the scene.
+    void setSlot(BaseDialog*& slot, BaseDialog* dialog);
+    void setSlot(InfoDialog*& slot, InfoDialog* dialog);
+    // Removes the slot's dialog at once.
+    void removeSlot(BaseDialog*& slot);
+    void removeSlot(InfoDialog*& slot);
+    // Closes it with its animation, then removes it.
+    void closeSlot(BaseDialog*& slot);
+    void addDialog(BaseDialog* dialog);
+    // The not-enough-gems question, for a save-me or a skip.
+    void openNotEnoughGems(bool forSkip);
+    void startGemPurchase(int state);
+    // A continue: full hearts and one life back.
+    void restoreHeartsAndLife();
+    void saveGemAndHp();
+    void saveWalletItem(const char* tag, int quantity, bool purchased);
+    // The pack sold under the product id; 0 when unknown.
+    int packQuantity(const std::string& productId) const;
+    void nextFrame(std::function<void()> work);
+    void sendEvent(const char* category, const char* action, const std::string& label);
+
+    SimpleMap* _map = nullptr;
+    stage::Node* _dialogParent = nullptr;
+    BaseDialog* _mainDialog = nullptr;
+    InfoDialog* _infoDialog = nullptr;
+    InfoDialog* _quitDialog = nullptr;
+    BaseDialog* _skipLevelDialog = nullptr;
+    InfoDialog* _skipInfoDialog = nullptr;
+    int _dialogState = DIALOG_STATE_IDLE;
+    int _saveMePrice = 0;
+    std::string _requestedProduct;
+    bool _syncPopupMade = false;
+    bool _completed = false;
+    int _nextWork = 0;
+    std::function<void()> _resumePlay;
+    std::function<void()> _webReleased;
+    std::function<void()> _returnToMenu;
+    std::function<void()> _goToShop;
+    std::function<void()> _pushShop;
+    std::function<void()> _again;
+};
