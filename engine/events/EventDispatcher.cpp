@@ -51,6 +51,8 @@ struct EventDispatcher::Impl {
     // node starts paused too.
     std::unordered_set<const Node*> pausedTargets;
     uint64_t nextArrival = 1;
+    // Keys pressed and not yet released.
+    std::unordered_set<int> heldKeys;
 
     // The listeners of one type in the order they are asked: negative fixed
     // priorities, then scene-graph listeners front-most first, then the
@@ -309,8 +311,15 @@ void EventDispatcher::deliverTouch(TouchPhase phase, Touch* touch)
     }
 }
 
+bool EventDispatcher::isKeyPressed(KeyCode code) const
+{
+    return _impl->heldKeys.count(static_cast<int>(code)) != 0;
+}
+
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed)
 {
+    if (pressed) _impl->heldKeys.insert(static_cast<int>(code));
+    else _impl->heldKeys.erase(static_cast<int>(code));
     Event event(Event::Type::KEYBOARD);
     Snapshot keyboard(_impl->ordered(EventListener::Type::KEYBOARD));
     for (EventListener* base : keyboard) {

@@ -64,6 +64,9 @@ public:
     void dispatchKey(KeyCode code, bool pressed);
     // Fingers currently down (the ones that began and have not ended).
     std::size_t getActiveTouchCount() const;
+    // Whether the key is down now: pressed and not yet released, whoever
+    // heard it (a screen entered later can still see a key held before).
+    bool isKeyPressed(KeyCode code) const;
 
 private:
     void deliverTouch(TouchPhase phase, Touch* touch);
