@@ -570,6 +570,7 @@ void GameScene::resetControlState()
     // Keys still down are taken up again when play goes on.
     _leftKey = false;
     _rightKey = false;
+    _jumpKey = false;
     _jumpByKey = false;
     if (isPressed(_rightButton)) moveRightBtnUnPressed();
     if (isPressed(_leftButton)) moveLeftBtnUnPressed();
@@ -595,6 +596,8 @@ void GameScene::keyMove(bool left, bool down)
 
 void GameScene::keyJump(bool down)
 {
+    if (down == _jumpKey) return;
+    _jumpKey = down;
     if (down) {
         if (isJumpHeld()) return;
         _jumpByKey = true;
@@ -603,7 +606,11 @@ void GameScene::keyJump(bool down)
         countWebTap();
         return;
     }
-    if (!_jumpByKey) return;
+    if (!_jumpByKey) {
+        // The held jump was forgotten on landing: only the button comes up.
+        if (isPressed(_jumpButton) && !_jumpTouch) showButton(_jumpButton, BTN_JUMP, false);
+        return;
+    }
     _jumpByKey = false;
     _jumpLandings = JUMP_LANDINGS;
     if (_jumpTouch) return;
@@ -689,13 +696,15 @@ void GameScene::syncHeldKeys()
         _rightKey = right;
         keyMove(false, right);
     }
-    if (jump != _jumpByKey) keyJump(jump);
+    if (jump != _jumpKey) keyJump(jump);
 }
 
 void GameScene::onKeyBack()
 {
     if (_popupShown) {
-        if (_playState == GAME_SCENE_STATE_PAUSED) onResumeClick();
+        // Only the pause dialog and a tutorial card resume play; the level
+        // flow's dialogs answer their own back key.
+        if (_playState == GAME_SCENE_STATE_PAUSED && (_pauseDialog || _tutorialDialog)) onResumeClick();
         else if (_playState == GAME_SCENE_STATE_QUIT_ASKED) onQuitLevelNoButtonClick();
         return;
     }
@@ -751,10 +760,13 @@ void GameScene::showPopUpcallack()
 {
     stopUpdate();
     _popupShown = true;
+    // A death or the finish blocks play until the level flow goes on.
+    if (_playState == GAME_SCENE_STATE_PLAYING) _playState = GAME_SCENE_STATE_PAUSED;
 }
 
 void GameScene::closePopUPcallback()
 {
+    if (_playState == GAME_SCENE_STATE_PAUSED) _playState = GAME_SCENE_STATE_PLAYING;
     startUpdate();
 }
 
@@ -971,6 +983,7 @@ void GameScene::displayTutorial(int index)
 {
     stopUpdate();
     _popupShown = true;
+    _playState = GAME_SCENE_STATE_PAUSED;
     _touchesOn = false;
     if (!_tutorialDialog || _tutorialIndex != index) {
         if (_tutorialDialog) _tutorialDialog->removeFromParentAndCleanup(true);

@@ -233,5 +233,7 @@ private:
     // The keyboard as the scene has acted on it.
     bool _leftKey = false;
     bool _rightKey = false;
+    bool _jumpKey = false;
+    // The jump key holds the jump (until it is forgotten on landing).
     bool _jumpByKey = false;
 };

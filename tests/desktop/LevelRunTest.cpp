@@ -48,13 +48,14 @@ protected:
 
 TEST_F(LevelRun, MapFileIsShownAsTheLevelAndReported)
 {
-    ASSERT_EQ(run({"--map", fixture("small.tmx"), "--level", "12", "--frames", "5", "--state",
-                   (dir / "s.json").string()}),
+    // The loading scene and its fade come first.
+    ASSERT_EQ(run({"--map", fixture("small.tmx"), "--level", "12", "--frames",
+                   std::to_string(pocko_test::LEVEL_TOUCH_FRAMES + 5), "--state", (dir / "s.json").string()}),
               0)
         << err;
     rapidjson::Document s = state();
     ASSERT_TRUE(s.IsObject());
-    EXPECT_STREQ(s["scene"].GetString(), "LevelTestScene");
+    EXPECT_STREQ(s["scene"].GetString(), "GameScene");
     const rapidjson::Value& level = s["level"];
     ASSERT_TRUE(level.IsObject());
     EXPECT_EQ(level["number"].GetInt(), 12);
