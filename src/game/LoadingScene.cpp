@@ -73,7 +73,7 @@ LoadingScene* LoadingScene::create()
 bool LoadingScene::init()
 {
     if (!LayerColor::init()) return false;
-    UiFactory::loadSheet(PICTURE_SHEET);
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(PICTURE_SHEET);
     Director* director = Director::getInstance();
     _size = director->getVisibleSize();
     const Vec2 origin = director->getVisibleOrigin();
@@ -175,7 +175,11 @@ void LoadingScene::loadingResourcesOfGameScene()
     LevelInfo* record = LevelInfo::create(_value);
     _world = record && record->getWorldId() > 0 ? record->getWorldId() : worldOfLevel(_value);
     const int level = record && record->getLevelId() > 0 ? record->getLevelId() : _value;
-    for (const std::string& sheet : getLevelSheets(_world)) UiFactory::loadSheet(sheet);
+    // Added again even when the cache knows the sheet: a purge removes a
+    // sheet's unused frames but not the cache's note that it was read, and
+    // adding it brings back just what is missing.
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    for (const std::string& sheet : getLevelSheets(_world)) frames->addSpriteFramesWithFile(sheet);
     // The boss's skeleton is parsed before the game scene is built: the boss
     // may stand in the first window the scene builds.
     loadSkeletonDataWithLevelID(level);
