@@ -26,6 +26,7 @@
 #include "game/SaveMeGemConfig.h"
 #include "game/SimpleMap.h"
 #include "game/SkipLevelDialog.h"
+#include "map/AlivePopup.h"
 #include "map/NoLifePopup.h"
 #include "objects/player/Player.h"
 #include "platform/JniBridge.h"
@@ -831,6 +832,17 @@ void LevelFlow::onFillLifeUpdate(Ref*)
     PlayerInfo* player = PlayerInfo::getInstance();
     if (!player) return;
     LevelScore* score = LevelScore::getInstance();
+    if (_waitingForLives) {
+        if (player->getLife() <= 0) return;
+        // Lives are back: the level starts with what is stored.
+        _waitingForLives = false;
+        NotificationCenter::getInstance()->removeObserver(this, COUNTDOWN_FINISHED_MESSAGE);
+        score->syncPlayerInfo();
+        if (score->getHeathPoint() <= 0) score->setHeathPoint(LevelScore::MAX_HEATH_POINT);
+        STAGE_LOG_INFO("LevelFlow: lives are back (%d); the level starts", score->getLife());
+        if (_resumePlay) _resumePlay();
+        return;
+    }
     score->changeNumberGem(player->getGem() - score->getNumberGem());
 }
 
@@ -852,12 +864,23 @@ bool LevelFlow::checkNoLives()
 {
     LevelScore* score = LevelScore::getInstance();
     if (score->getLife() > 0 || score->getHeathPoint() > 0) return false;
+    _waitingForLives = true;
+    NotificationCenter::getInstance()->addObserver(this, COUNTDOWN_FINISHED_MESSAGE, [this](Ref*) {
+        if (!_waitingForLives) return;
+        AlivePopup* alive = AlivePopup::create();
+        if (!alive) {
+            STAGE_LOG_ERROR("LevelFlow: the wait for lives is over, but no reward popup can be shown");
+            return;
+        }
+        _dialogParent->addChild(alive);
+        alive->showDialog(nullptr);
+    });
+    STAGE_LOG_INFO("LevelFlow: no lives and no hearts; the level waits for lives");
     NoLifePopup* popup = NoLifePopup::create();
     if (!popup) {
         STAGE_LOG_ERROR("LevelFlow: no lives and no hearts, and no popup to say so");
         return true;
     }
-    STAGE_LOG_INFO("LevelFlow: no lives and no hearts; the level waits for lives");
     _dialogParent->addChild(popup);
     popup->showDialog(nullptr);
     return true;

@@ -124,8 +124,11 @@ public:
     void resumeMap();
 
     // Entered with neither lives nor hearts: the no-lives popup is shown
-    // and the level does not start. True when it was.
+    // and the level waits. When the countdown is over the full-life reward
+    // (the alive popup) is offered; once lives are stored again the level
+    // starts (with full hearts when it had none). True when it waits.
     bool checkNoLives();
+    bool getIsWaitingForLives() const { return _waitingForLives; }
 
     int getDialogState() const { return _dialogState; }
     BaseDialog* getMainDialog() const { return _mainDialog; }
@@ -175,6 +178,7 @@ private:
     std::string _requestedProduct;
     bool _syncPopupMade = false;
     bool _completed = false;
+    bool _waitingForLives = false;
     int _nextWork = 0;
     std::function<void()> _resumePlay;
     std::function<void()> _webReleased;

@@ -993,6 +993,24 @@ std::string SimpleMap::getScoreStateJson()
     out.Int(score->getCountTimedie());
     out.Key("save_me_times");
     out.Int(score->getSaveMeTimes());
+    // The rest of the level's counts: boosters, the clock's limit and what
+    // is left of it, the level.
+    out.Key("magnets");
+    out.Int(score->getNumberMagnet());
+    out.Key("x2");
+    out.Int(score->getNumberX2());
+    out.Key("factor");
+    out.Int(score->getFactor());
+    out.Key("magnet_on");
+    out.Bool(score->getIsMagnet());
+    out.Key("total_time");
+    out.Double(score->getTotalTime());
+    out.Key("time_down");
+    out.Int(score->getTimeDown());
+    out.Key("current_level");
+    out.Int(score->getCurrentLevel());
+    out.Key("current_world");
+    out.Int(score->getCurrentWorld());
     out.EndObject();
     return buffer.GetString();
 }

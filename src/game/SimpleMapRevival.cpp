@@ -18,6 +18,8 @@ using namespace stage;
 namespace {
 
 const char* const REVIVAL_NODE_FRAME = "BLANK.png";
+// The wait between the effect and the hero showing itself.
+constexpr int REVIVAL_WAIT_TAG = 0x5E71;
 
 Node* makeRevivalNode()
 {
@@ -99,13 +101,22 @@ void SimpleMap::revivalPlayer(std::function<void()> onVisible)
     _revivalNode->setPosition(Vec2(place.x + CELL_SIZE, place.y));
     addChild(_revivalNode);
     SkeletonAnimation* effect = SkeletonAnimation::createWithFile(REVIVAL_JSON, REVIVAL_ATLAS, REVIVAL_SCALE);
+    stopActionByTag(REVIVAL_WAIT_TAG);
     auto showHero = [this] {
-        runAction(Sequence::create(DelayTime::create(REVIVAL_WAIT_SECONDS), CallFunc::create([this] { visiblePlayer(); })));
+        stopActionByTag(REVIVAL_WAIT_TAG);
+        Action* wait =
+            Sequence::create(DelayTime::create(REVIVAL_WAIT_SECONDS), CallFunc::create([this] { visiblePlayer(); }));
+        wait->setTag(REVIVAL_WAIT_TAG);
+        runAction(wait);
     };
     if (effect) {
         _revivalNode->addChild(effect);
-        effect->setAnimation(0, REVIVAL_ANIMATION, false);
-        effect->setCompleteListener([showHero](TrackEntry*, int) { showHero(); });
+        if (effect->setAnimation(0, REVIVAL_ANIMATION, false)) {
+            effect->setCompleteListener([showHero](TrackEntry*, int) { showHero(); });
+        } else {
+            STAGE_LOG_WARN("SimpleMap: the revival effect has no \"%s\"", REVIVAL_ANIMATION);
+            showHero();
+        }
     } else {
         STAGE_LOG_WARN("SimpleMap: no revival effect \"%s\"; the hero comes back without it", REVIVAL_JSON);
         showHero();
@@ -116,6 +127,7 @@ void SimpleMap::revivalPlayer(std::function<void()> onVisible)
 
 void SimpleMap::visiblePlayer()
 {
+    stopActionByTag(REVIVAL_WAIT_TAG);
     if (_player) _player->setVisible(true);
     if (_revivalNode) {
         _revivalNode->removeFromParentAndCleanup(true);

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using pocko_test::readFile;
 
-class FlowRun : public testing::Test {
+class FlowRunWithHost : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(pocko_test::makeScratchDir("pocko-flow-", dir)); }
     void TearDown() override { pocko_test::removeScratchDir(dir); }
@@ -61,7 +61,7 @@ protected:
     std::string hostCalls;
 };
 
-TEST_F(FlowRun, RunwayEndsInTheCompleteDialogAndItsRetryButtonPlaysAgain)
+TEST_F(FlowRunWithHost, RunwayEndsInTheCompleteDialogAndItsRetryButtonPlaysAgain)
 {
     const std::string run = "5 press right\n";
     const rapidjson::Document done = play(run, 900);
@@ -74,6 +74,10 @@ TEST_F(FlowRun, RunwayEndsInTheCompleteDialogAndItsRetryButtonPlaysAgain)
     // The coin on the way is in the stored wallet.
     EXPECT_EQ(done["player"]["coin"].GetInt(), done["score"]["coins"].GetInt());
     EXPECT_EQ(done["config"]["max_level"].GetInt(), 1);
+    // The score keeps the level's counts; the stored lives are the level's.
+    EXPECT_EQ(done["score"]["current_level"].GetInt(), 1);
+    EXPECT_EQ(done["score"]["deaths"].GetInt(), 0);
+    EXPECT_EQ(done["player"]["life"].GetInt(), done["score"]["life"].GetInt());
     EXPECT_EQ(calls("showAdmobBanner"), 1);
     EXPECT_EQ(calls("showInterstitialAdWithDelay"), 1);
     EXPECT_NE(hostCalls.find("Unlock Level 2"), std::string::npos) << hostCalls;

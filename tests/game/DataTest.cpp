@@ -377,6 +377,51 @@ TEST_F(DataTest, FailedWriteLeavesThePreviousRowIntact)
 }
 
 // Reads the rows of "levels" but fails on the one of level 2.
+TEST_F(DataTest, TransactionStoresItsWritesTogetherOrNoneOfThem)
+{
+    prepare();
+    PlayerInfo* player = PlayerInfo::getInstance();
+    ASSERT_NE(player, nullptr);
+    const int gems = player->getGem();
+    struct Case {
+        const char* what;
+        bool failing;
+        bool committed;
+    };
+    const Case cases[] = {{"a failed statement spoils it", true, true},
+                          {"left without commit", false, false},
+                          {"committed", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            DatabaseTransaction transaction;
+            ASSERT_TRUE(transaction.isActive());
+            LevelInfo* next = LevelInfo::create(2);
+            next->setUnlocked(true);
+            EXPECT_TRUE(next->createOrUpdateLevelInfo());
+            {
+                // A nested one joins the outer one.
+                DatabaseTransaction inner;
+                player->setGem(gems + 40);
+                EXPECT_TRUE(player->updatePlayerInfo());
+                EXPECT_TRUE(inner.commit());
+            }
+            if (c.failing) EXPECT_FALSE(executeNonQuery("INSERT INTO nowhere VALUES (1)"));
+            if (c.committed) EXPECT_EQ(transaction.commit(), !c.failing);
+        }
+        // What another connection sees.
+        const bool stored = c.committed && !c.failing;
+        SQLite::Database db(getDatabaseName(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM levels WHERE id = 2 AND unlocked = 1").getInt(), stored ? 1 : 0);
+        EXPECT_EQ(db.execAndGet("SELECT gem FROM player").getInt(), stored ? gems + 40 : gems);
+        player->setGem(gems);
+    }
+    // Writes after it run on their own again.
+    EXPECT_TRUE(executeNonQuery("UPDATE levels SET star = 1 WHERE id = 2"));
+    SQLite::Database db(getDatabaseName(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("SELECT star FROM levels WHERE id = 2").getInt(), 1);
+}
+
 class FailingLevelParser : public DataParser {
 public:
     stage::Ref* parse(SQLite::Statement& statement) override

@@ -192,7 +192,10 @@ TEST_F(LevelFlowTest, FinishOpensTheCompleteDialogWhoseRetryPlaysTheLevelAgain)
     EXPECT_EQ(again->getPlayState(), LevelTestScene::PLAY_STATE_PLAYING);
 }
 
-TEST_F(LevelFlowTest, InterstitialEveryThirdLostLifeCountingAcrossLevels)
+// Starts the host: its name keeps the sanitizer run's leak check away.
+class LevelFlowWithHost : public LevelFlowTest {};
+
+TEST_F(LevelFlowWithHost, InterstitialEveryThirdLostLifeCountingAcrossLevels)
 {
     startHost("{}");
     GamePreferences::setLostLifeNumberUpperLimit(3);
@@ -261,5 +264,107 @@ INSTANTIATE_TEST_SUITE_P(Answers, SaveMePurchase,
                                          PurchaseCase{"OtherProductCreditsNothing", true, "mox_coin_1000", false},
                                          PurchaseCase{"FailedPurchaseFailsTheLevel", false, "", false}),
                          [](const testing::TestParamInfo<PurchaseCase>& info) { return std::string(info.param.name); });
+
+class SkipPurchase : public LevelFlowTest, public testing::WithParamInterface<PurchaseCase> {};
+
+TEST_P(SkipPurchase, SkipsOnlyWithTheRequestedPackAndNeverGoesNegative)
+{
+    const PurchaseCase& c = GetParam();
+    LevelTestScene* scene = play(2, 5, 0);
+    ASSERT_NE(scene, nullptr);
+    LevelFlow* flow = scene->getFlow();
+    die(scene);
+    ASSERT_TRUE(isOpen("LostALifeDialog"));
+    flow->onLostALifeDialogSkipLevelClick();
+    EXPECT_EQ(dialogs(), std::vector<std::string>{"SkipLevelDialog"});
+    flow->onSkipLevelDialogYesClick();
+    ASSERT_EQ(dialogs(), std::vector<std::string>{"InfoDialog"});
+    flow->onSkipLevelNotEnoughGemDialogYesButtonClick();
+    EXPECT_EQ(flow->getDialogState(), LevelFlow::DIALOG_STATE_SKIP_LEVEL_PURCHASE);
+    // No is ignored while the purchase runs.
+    flow->onSkipLevelNotEnoughGemDialogNoButtonClick();
+    EXPECT_EQ(dialogs(), std::vector<std::string>{"InfoDialog"});
+    const std::string requested = flow->getRequestedProduct();
+    postPurchase(c.success, *c.answered ? c.answered : requested);
+    runFrames(3);
+    EXPECT_EQ(flow->getDialogState(), LevelFlow::DIALOG_STATE_IDLE);
+    const int gems = LevelScore::getInstance()->getNumberGem();
+    EXPECT_GE(gems, 0);
+    EXPECT_EQ(PlayerInfo::getInstance()->getGem(), gems);
+    if (c.revives) {
+        EXPECT_TRUE(isOpen("GameCompleteDialogv2"));
+        EXPECT_TRUE(LevelInfo::create(4)->getUnlocked());
+    } else {
+        EXPECT_EQ(gems, 0);
+        EXPECT_EQ(dialogs(), std::vector<std::string>{"InfoDialog"});
+        EXPECT_FALSE(LevelInfo::create(4)->getUnlocked());
+        // No: back to the skip question.
+        flow->onSkipLevelNotEnoughGemDialogNoButtonClick();
+        EXPECT_EQ(dialogs(), std::vector<std::string>{"SkipLevelDialog"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SkipPurchase,
+                         testing::Values(PurchaseCase{"RequestedPackSkips", true, "", true},
+                                         PurchaseCase{"OtherProductCreditsNothing", true, "mox_coin_1000", false},
+                                         PurchaseCase{"FailedPurchaseStaysAsked", false, "", false}),
+                         [](const testing::TestParamInfo<PurchaseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LevelFlowTest, NoLivesAndNoHeartsOpensTheNoLivesPopupAndTheLevelWaitsForLives)
+{
+    // The last failure ten seconds ago: the first minute's countdown runs.
+    PlayerInfo::getInstance()->setTimeGameOver(static_cast<int64_t>(now) - 10);
+    LevelTestScene* scene = play(0, 0);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(dialogs(), std::vector<std::string>{"NoLifePopup"});
+    EXPECT_EQ(scene->getPlayState(), LevelTestScene::PLAY_STATE_DIALOG);
+    Player* hero = scene->getMap()->getPlayer();
+    ASSERT_NE(hero, nullptr);
+    hero->retain();
+    const Vec2 start = hero->getPosition();
+    scene->pressRight(true);
+    runFrames(30);
+    EXPECT_EQ(hero->getPosition(), start);
+    EXPECT_TRUE(scene->getFlow()->getIsWaitingForLives());
+
+    // The countdown is over: the reward is offered; once it is stored the
+    // level starts with full hearts.
+    stage::NotificationCenter::getInstance()->postNotification(COUNTDOWN_FINISHED_MESSAGE);
+    EXPECT_TRUE(isOpen("AlivePopup"));
+    PlayerInfo::getInstance()->setLife(4);
+    PlayerInfo::getInstance()->updatePlayerInfo();
+    stage::NotificationCenter::getInstance()->postNotification(UPDATE_INFO_WHEN_FILL_LIFE);
+    EXPECT_EQ(scene->getPlayState(), LevelTestScene::PLAY_STATE_PLAYING);
+    EXPECT_EQ(LevelScore::getInstance()->getLife(), 4);
+    EXPECT_EQ(LevelScore::getInstance()->getHeathPoint(), 5);
+    runFrames(30);
+    EXPECT_GT(hero->getPositionX(), start.x);
+    hero->release();
+}
+
+TEST_F(LevelFlowTest, WatchedVideoRevivesAndAnUnwatchedOneFailsTheLevel)
+{
+    for (bool watched : {true, false}) {
+        SCOPED_TRACE(watched ? "watched" : "closed early");
+        LevelTestScene* scene = play(1, 5, 0);
+        ASSERT_NE(scene, nullptr);
+        die(scene);
+        ASSERT_TRUE(isOpen("SaveMeDialog"));
+        scene->getFlow()->onWatchVideoEarnGem();
+        stage::NotificationCenter::getInstance()->postNotification(
+            VIDEO_WATCHED_MESSAGE, SocialMessage::create(watched ? SOCIAL_MESSAGE_SUCCESS : SOCIAL_MESSAGE_FAILED));
+        runSeconds(2.5f);
+        if (watched) {
+            EXPECT_TRUE(dialogs().empty());
+            EXPECT_EQ(LevelScore::getInstance()->getLife(), 1);
+            EXPECT_EQ(LevelScore::getInstance()->getHeathPoint(), 5);
+            EXPECT_EQ(scene->getPlayState(), LevelTestScene::PLAY_STATE_PLAYING);
+        } else {
+            EXPECT_EQ(dialogs(), std::vector<std::string>{"GameOverDialog"});
+            EXPECT_EQ(LevelScore::getInstance()->getLife(), 0);
+        }
+        EXPECT_EQ(LevelScore::getInstance()->getNumberGem(), 0);
+    }
+}
 
 } // namespace

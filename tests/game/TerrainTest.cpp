@@ -853,6 +853,65 @@ TEST_F(TerrainTest, EmptiedBlockStaysEmptyAfterItsCellIsSavedAndRebuiltOrRewound
     EXPECT_FALSE(map->getCell(3, 3)->solid);
 }
 
+struct RevivalRewindCase {
+    const char* name;
+    // The last checkpoint's column (0: none, the level starts over).
+    int checkpointColumn;
+    // The block is built again (empty) by the revival.
+    bool rebuilt;
+};
+
+class RevivalRewind : public TerrainTest, public testing::WithParamInterface<RevivalRewindCase> {};
+
+TEST_P(RevivalRewind, QuestionBlockEmptiedBeforeTheRevivalGivesNothingAgain)
+{
+    const RevivalRewindCase& c = GetParam();
+    SimpleMap* map = level({
+        "..................................................",
+        "..................................................",
+        "...?..............................................",
+        "..................................................",
+        "...S..............................................",
+        "##################################################",
+    });
+    ASSERT_NE(map, nullptr);
+    LevelScore* score = LevelScore::getInstance();
+    auto bump = [&] {
+        Player* hero = map->getPlayer();
+        hero->setPosition(Vec2(3 * CELL_SIZE + 16.f, 32.f));
+        play(map, 5, stand);
+        map->jump(JUMP_DIRECTION_UP, MOVE_DIRECTION_RIGHT);
+        play(map, 60, stand);
+        map->jump(JUMP_DIRECTION_DOWN, MOVE_DIRECTION_RIGHT);
+        play(map, 120, stand);
+    };
+    const int coins = score->getNumberCoin();
+    bump();
+    ASSERT_EQ(score->getNumberCoin() - coins, 3);
+    if (c.checkpointColumn > 0) map->setCheckpoint(CELL_COORDINATE(1, c.checkpointColumn));
+
+    map->revivalPlayer(nullptr);
+    map->visiblePlayer();
+    auto* block = terrainAt<TreasureRock>(map, 3, 3);
+    if (c.rebuilt) {
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(map->getCell(3, 3)->solid);
+        EXPECT_EQ(block->getTreasureType(), TREASURE_NONE);
+    } else {
+        EXPECT_EQ(block, nullptr);
+        EXPECT_FALSE(map->getCell(3, 3)->solid);
+    }
+    bump();
+    EXPECT_EQ(score->getNumberCoin() - coins, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checkpoints, RevivalRewind,
+                         testing::Values(RevivalRewindCase{"NoCheckpointRebuildsItEmpty", 0, true},
+                                         RevivalRewindCase{"CheckpointPastItLeavesItOpened", 6, false}),
+                         [](const testing::TestParamInfo<RevivalRewindCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // ---------------------------------------------------------------- star blocks
 
 TEST_F(TerrainTest, StarBlockGivesOneStarThenOnlyBumps)
