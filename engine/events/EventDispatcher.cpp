@@ -324,6 +324,12 @@ void EventDispatcher::deliverTouch(TouchPhase phase, Touch* touch)
     }
 }
 
+bool EventDispatcher::isKeyPressed(KeyCode code) const
+{
+    const std::vector<KeyCode>& held = _impl->heldKeys;
+    return std::find(held.begin(), held.end(), code) != held.end();
+}
+
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed)
 {
     std::vector<KeyCode>& held = _impl->heldKeys;

@@ -72,6 +72,9 @@ public:
     const std::vector<KeyCode>& getHeldKeys() const;
     // Fingers currently down (the ones that began and have not ended).
     std::size_t getActiveTouchCount() const;
+    // Whether the key is down now: pressed and not yet released, whoever
+    // heard it (a screen entered later can still see a key held before).
+    bool isKeyPressed(KeyCode code) const;
 
 private:
     void deliverTouch(TouchPhase phase, Touch* touch);

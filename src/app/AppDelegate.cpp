@@ -3,6 +3,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "data/ConfigInfo.h"
@@ -18,8 +19,11 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "game/GameScene.h"
 #include "game/LevelFlow.h"
-#include "game/LevelTestScene.h"
+#include "game/LevelScore.h"
+#include "game/LoadingScene.h"
+#include "game/SimpleMap.h"
 #include "social/SocialAdapter.h"
 #include "ui/UiStateReport.h"
 
@@ -178,20 +182,40 @@ void AppDelegate::runFirstScene()
 
 bool AppDelegate::openLevel(int level, const std::string& tileMapPath)
 {
-    // The world map does not exist yet: a level left from its dialogs goes
-    // back to the first scene.
-    LevelTestScene::setLeaveLevelHandler([this] { runFirstScene(); });
-    Scene* scene = LevelTestScene::createScene(level, tileMapPath);
+    // The world map does not exist yet: a level left for it goes back to the
+    // first scene.
+    LoadingScene::setWorldMapSceneFactory([this]() -> Scene* { return _firstScene ? _firstScene() : nullptr; });
+    // A level whose map cannot be read is not opened at all.
+    char shipped[64];
+    std::snprintf(shipped, sizeof shipped, "sync_assets/Level%d.tmx", level);
+    const std::string path =
+        tileMapPath.empty() ? FileUtils::getInstance()->fullPathForFilename(shipped) : tileMapPath;
+    std::string reason;
+    Scene* scene = nullptr;
+    if (!path.empty() && SimpleMap::checkTileMapFile(path, reason)) {
+        GameScene::setTileMapPath(tileMapPath);
+        scene = LoadingScene::createScene(LoadingScene::LOADING_TYPE_LEVEL, level, true);
+    }
     if (!scene) {
         STAGE_LOG_ERROR("AppDelegate: level %d could not be loaded from '%s'; back to the first scene", level,
                         tileMapPath.empty() ? "the shipped levels" : tileMapPath.c_str());
         runFirstScene();
         return false;
     }
+    LevelScore* score = LevelScore::getInstance();
+    score->setCurrentLevel(level);
+    score->setCurrentWorld((level - 1) / LevelScore::LEVELS_PER_WORLD + 1);
     Director* director = Director::getInstance();
     if (director->getRunningScene()) director->replaceScene(scene);
     else director->runWithScene(scene);
     return true;
+}
+
+GameScene* AppDelegate::getRunningGameScene()
+{
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene || scene->getTag() != GameScene::SCENE_TAG) return nullptr;
+    return dynamic_cast<GameScene*>(scene->getChildByTag(GameScene::LAYER_TAG));
 }
 
 void AppDelegate::pauseAudio()
@@ -205,6 +229,10 @@ void AppDelegate::applicationDidEnterBackground()
     Director* director = Director::getInstance();
     director->stopAnimation();
     director->pause();
+    // The player comes back to a paused game, not to one that ran on.
+    if (GameScene* game = getRunningGameScene()) {
+        if (game->getPlayState() == GAME_SCENE_STATE_PLAYING) game->pauseGame(nullptr);
+    }
     pauseAudio();
 }
 
@@ -214,11 +242,18 @@ void AppDelegate::applicationWillEnterForeground()
     director->stopAnimation();
     director->resume();
     director->startAnimation();
+    // Back from a rewarded video: play goes on without the pause dialog.
+    if (GameScene* game = getRunningGameScene()) {
+        if (game->getPlayState() == GAME_SCENE_STATE_VIDEO_WATCHED) game->resumeGameWithDelay(0.f);
+    }
     if (settingOn(&ConfigInfo::getTurnOnMusic)) AudioEngine::getInstance()->resumeBackgroundMusic();
 }
 
 void AppDelegate::applicationWillResignActive()
 {
+    if (GameScene* game = getRunningGameScene()) {
+        if (game->getPlayState() == GAME_SCENE_STATE_PLAYING) game->pauseGame(nullptr);
+    }
     pauseAudio();
 }
 

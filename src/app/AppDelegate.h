@@ -14,6 +14,8 @@ class Scene;
 class View;
 }
 
+class GameScene;
+
 class AppDelegate : public stage::Application {
 public:
     static constexpr float DESIGN_WIDTH_PT = 640.f;
@@ -56,8 +58,11 @@ public:
     // `tileMapPath` when one is given.
     void setStartLevel(int level, const std::string& tileMapPath);
 
-    // Shows the level; when it cannot be loaded the first scene comes back.
+    // Opens the level through the loading scene; when its map cannot be read
+    // the first scene comes back.
     bool openLevel(int level, const std::string& tileMapPath);
+    // The game layer of the running scene (scene tag 2, layer tag 3), or null.
+    static GameScene* getRunningGameScene();
 
 private:
     void configureSearchPaths(const Resolution& resolution);

@@ -6,6 +6,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
 #include "engine/core/NotificationCenter.h"
+#include "engine/events/Event.h"
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/platform/FileUtils.h"
@@ -25,6 +26,10 @@ const Color4B FALLBACK_SHADOW(0, 0, 0, 160);
 
 // The last frame in which a dialog took a key.
 uint64_t s_keyFrame = static_cast<uint64_t>(-1);
+// Back keys a dialog has answered; the one key event goes to every listener,
+// so a dialog that another's back button has just shown must not answer it
+// as well.
+uint64_t s_backKeysTaken = 0;
 
 void setGlobalZRecursively(Node* node, float z)
 {
@@ -83,7 +88,12 @@ bool BaseDialog::initDialog()
     _keyListener = EventListenerKeyboard::create();
     _keyListener->retain();
     _keyListener->onKeyPressed = [this](KeyCode code, Event*) { onKeyPressed(code); };
-    _keyListener->onKeyReleased = [this](KeyCode code, Event*) { onKeyReleased(code); };
+    _keyListener->onKeyReleased = [this](KeyCode code, Event* event) {
+        if (event && event->isStopped()) return;
+        const uint64_t taken = s_backKeysTaken;
+        onKeyReleased(code);
+        if (event && taken != s_backKeysTaken) event->stopPropagation();
+    };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_keyListener, this);
     return true;
 }
@@ -339,6 +349,7 @@ void BaseDialog::onKeyReleased(KeyCode code)
 {
     if (code != KeyCode::KEY_BACK || _closing || !_shown || getTopDialog() != this) return;
     s_keyFrame = Director::getInstance()->getTotalFrames();
+    ++s_backKeysTaken;
     MenuItem* back = getBackItem();
     retain();
     if (back) back->activate();

@@ -105,6 +105,7 @@ public:
 
     // The receiver of the change callbacks (the score board); not retained.
     void setObjectTarget(stage::Ref* target) { _objectTarget = target; }
+    stage::Ref* getObjectTarget() const { return _objectTarget; }
     void setChangeHeathCallback(stage::SEL_CallFunc member) { _changeHeath = member; }
     void setChangeLifeCallback(stage::SEL_CallFunc member) { _changeLife = member; }
     void setChangeCoinCallback(stage::SEL_CallFunc member) { _changeCoin = member; }

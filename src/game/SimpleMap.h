@@ -201,6 +201,20 @@ public:
     void setResetStateCallback(std::function<void()> callback) { _resetState = std::move(callback); }
     void setShowDialogCallback(std::function<void()> callback) { _showDialog = std::move(callback); }
     void setSyncStateCallback(std::function<void()> callback) { _syncState = std::move(callback); }
+    // Where the score board's icons stand (world points): the hero's, the
+    // coin's, the gem's, the ice cream's and the score's.
+    void setIconPosition(const stage::Vec2& pib, const stage::Vec2& coin, const stage::Vec2& gem,
+                         const stage::Vec2& kem, const stage::Vec2& cup)
+    {
+        _iconPositions[0] = pib;
+        _iconPositions[1] = coin;
+        _iconPositions[2] = gem;
+        _iconPositions[3] = kem;
+        _iconPositions[4] = cup;
+    }
+    const stage::Vec2& getIconPosition(int index) const { return _iconPositions[index < 0 || index > 4 ? 0 : index]; }
+    // The scene shows the tutorial card of this index (the map stops first).
+    void setDisplayTutorialCallback(std::function<void(int)> callback) { _displayTutorial = std::move(callback); }
     // "" while the level runs, then "died" or "finished"; a level that has
     // ended is not stepped any more.
     const std::string& getLevelEnded() const { return _levelEnded; }
@@ -229,6 +243,7 @@ public:
         _fallenIntoPit = false;
     }
     // Web taps counted while the hero is caught; the flow clears them.
+    int getWebTaps() const { return _webTaps; }
     void setWebTaps(int taps) { _webTaps = taps; }
     // Brings the hero back after a continue: every live object saved into
     // its cell, a new hero at the last checkpoint (or the start, where the
@@ -269,7 +284,6 @@ public:
     // A jump tap of a hero caught in a web; once the taps reach the web's
     // count the hero breaks free.
     void countToUnBindingWed();
-    int getWebTaps() const { return _webTaps; }
     // A later boss that walks into the open face of a jump marker jumps when
     // it is not charging and the hero stands above it.
     void bossMeetsJumpMarker(GameObject* object);
@@ -376,6 +390,8 @@ private:
     std::function<void()> _resetState;
     std::function<void()> _showDialog;
     std::function<void()> _syncState;
+    std::function<void(int)> _displayTutorial;
+    stage::Vec2 _iconPositions[5];
     std::string _levelEnded;
     bool _levelStopped = false;
     std::vector<std::string> _unruledLogged;

@@ -528,7 +528,8 @@ void SimpleMap::balanceAfterCollide(int mask, Vec2& v, Vec2& next, bool standsOn
             _shownTutorial = point.index;
             if (point.index >= 1) {
                 // The card itself belongs to the game scene.
-                logUnruledOnce("the tutorial card", GAME_OBJECT_TYPE_2_TUTORIAL);
+                if (_displayTutorial) _displayTutorial(point.index);
+                else logUnruledOnce("the tutorial card", GAME_OBJECT_TYPE_2_TUTORIAL);
                 return;
             }
         }

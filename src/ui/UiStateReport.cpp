@@ -64,8 +64,19 @@ struct Found {
     UiStateReport::Item item;
     Priority menu;
     std::size_t index;
-    const Menu* owner;
+    const Node* owner;
 };
+
+struct TouchAreas {
+    Node* owner;
+    std::function<std::vector<UiStateReport::Item>()> provider;
+};
+
+std::vector<TouchAreas>& touchAreas()
+{
+    static std::vector<TouchAreas> areas;
+    return areas;
+}
 
 void collect(Node* node, std::vector<Found>& out)
 {
@@ -159,6 +170,18 @@ void UiStateReport::setItemName(MenuItem* item, const std::string& name)
     if (item) item->setName(name);
 }
 
+void UiStateReport::setTouchAreas(Node* owner, std::function<std::vector<Item>()> provider)
+{
+    if (!owner) return;
+    removeTouchAreas(owner);
+    if (provider) touchAreas().push_back({owner, std::move(provider)});
+}
+
+void UiStateReport::removeTouchAreas(Node* owner)
+{
+    std::erase_if(touchAreas(), [owner](const TouchAreas& areas) { return areas.owner == owner; });
+}
+
 std::vector<UiStateReport::Item> UiStateReport::collectItems(Node* root)
 {
     if (!root) root = Director::getInstance()->getRunningScene();
@@ -166,6 +189,19 @@ std::vector<UiStateReport::Item> UiStateReport::collectItems(Node* root)
     if (!root) return items;
     std::vector<Found> found;
     collect(root, found);
+    for (const TouchAreas& areas : touchAreas()) {
+        if (!areas.owner->isRunning() || !isInside(areas.owner, root) || !shownAlongPath(areas.owner)) continue;
+        const std::vector<Item> listed = areas.provider();
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            Found f;
+            f.item = listed[i];
+            f.menu = priorityOf(areas.owner);
+            // Listed topmost first; the sort below puts higher indices first.
+            f.index = listed.size() - 1 - i;
+            f.owner = areas.owner;
+            found.push_back(f);
+        }
+    }
 
     // The top modal's shade takes every touch that no listener in front of
     // it claims; what lies behind it is out of reach.

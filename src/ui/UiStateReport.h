@@ -7,6 +7,7 @@
 // never reaches them. Screens take part simply by using menus and by
 // registering their modal layers here; they name each item after its frame
 // (UiStateReport::setItemName) unless it shows a label.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ public:
     // text of its label, else its class name.
     static std::string getItemName(const stage::MenuItem* item);
     static void setItemName(stage::MenuItem* item, const std::string& name);
+
+    // Touchable areas that are no menu items (a screen's own touch
+    // controls): `provider` lists them, topmost first, while `owner` runs in
+    // the tree. Setting an owner again replaces its provider.
+    static void setTouchAreas(stage::Node* owner, std::function<std::vector<Item>()> provider);
+    static void removeTouchAreas(stage::Node* owner);
 
     // The touchable items of the node's tree (the running scene when null),
     // topmost first.

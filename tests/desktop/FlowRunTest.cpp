@@ -25,7 +25,7 @@ protected:
     rapidjson::Document play(const std::string& input, int frames)
     {
         const std::string name = "run" + std::to_string(runs++);
-        std::ofstream(dir / (name + ".input")) << input;
+        std::ofstream(dir / (name + ".input")) << pocko_test::shiftInput(input, pocko_test::LEVEL_START_FRAMES);
         const std::vector<std::string> args = {POCKO_BIN,
                                                "--headless",
                                                "--data-dir",
@@ -35,7 +35,7 @@ protected:
                                                "--input",
                                                (dir / (name + ".input")).string(),
                                                "--frames",
-                                               std::to_string(frames),
+                                               std::to_string(frames + pocko_test::LEVEL_START_FRAMES),
                                                "--state",
                                                (dir / (name + ".json")).string()};
         const std::string err = (dir / (name + ".err")).string();

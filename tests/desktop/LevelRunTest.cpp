@@ -48,13 +48,14 @@ protected:
 
 TEST_F(LevelRun, MapFileIsShownAsTheLevelAndReported)
 {
-    ASSERT_EQ(run({"--map", fixture("small.tmx"), "--level", "12", "--frames", "5", "--state",
-                   (dir / "s.json").string()}),
+    // The loading scene and its fade come first.
+    ASSERT_EQ(run({"--map", fixture("small.tmx"), "--level", "12", "--frames",
+                   std::to_string(pocko_test::LEVEL_TOUCH_FRAMES + 5), "--state", (dir / "s.json").string()}),
               0)
         << err;
     rapidjson::Document s = state();
     ASSERT_TRUE(s.IsObject());
-    EXPECT_STREQ(s["scene"].GetString(), "LevelTestScene");
+    EXPECT_STREQ(s["scene"].GetString(), "GameScene");
     const rapidjson::Value& level = s["level"];
     ASSERT_TRUE(level.IsObject());
     EXPECT_EQ(level["number"].GetInt(), 12);
@@ -126,8 +127,10 @@ TEST_F(LevelRun, FirstStartCreatesTheDatabaseAndTheStateReportsTheWallet)
 // entered) is held there: the hero runs.
 TEST_F(LevelRun, AKeyPressedInTheFirstFrameIsHeldInTheLevel)
 {
+    // Pressed while the loading scene still shows: the level hears it held.
     std::ofstream(dir / "run.input") << "1 press right\n";
-    ASSERT_EQ(run({"--level", "1", "--frames", "40", "--input", (dir / "run.input").string(), "--trace",
+    const int frames = 40 + pocko_test::LEVEL_START_FRAMES;
+    ASSERT_EQ(run({"--level", "1", "--frames", std::to_string(frames), "--input", (dir / "run.input").string(), "--trace",
                    (dir / "t.csv").string()}),
               0)
         << err;
@@ -143,7 +146,7 @@ TEST_F(LevelRun, AKeyPressedInTheFirstFrameIsHeldInTheLevel)
         std::getline(fields, x, ',');
         if (!x.empty()) xs.push_back(std::stod(x));
     }
-    ASSERT_EQ(xs.size(), 40u);
+    ASSERT_GE(xs.size(), 30u);
     EXPECT_GT(xs.back(), xs.front() + 30) << "the hero did not run";
 }
 

@@ -50,6 +50,30 @@ inline bool makeScratchDir(const std::string& prefix, fs::path& dir)
     return true;
 }
 
+// A level opened by --level or --map goes through the loading scene first:
+// its picture stays this many frames before the game scene's first step (the
+// fade in that follows already steps the level and hears the keys; touches
+// reach it once the fade is over, LEVEL_TOUCH_FRAMES later).
+constexpr int LEVEL_START_FRAMES = 19;
+constexpr int LEVEL_TOUCH_FRAMES = 49;
+
+// The input script with every event `frames` later, so a script written for
+// the level's own first frame plays the same after the loading scene.
+inline std::string shiftInput(const std::string& script, int frames)
+{
+    std::istringstream in(script);
+    std::string out;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::size_t digits = 0;
+        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+        if (digits == 0) out += line;
+        else out += std::to_string(std::stoll(line.substr(0, digits)) + frames) + line.substr(digits);
+        out += '\n';
+    }
+    return out;
+}
+
 inline void removeScratchDir(const fs::path& dir)
 {
     if (dir.empty()) return;

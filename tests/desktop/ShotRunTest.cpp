@@ -26,7 +26,7 @@ protected:
     {
         const fs::path run = dir / name;
         fs::create_directories(run);
-        std::ofstream(run / "input.txt") << input;
+        std::ofstream(run / "input.txt") << pocko_test::shiftInput(input, pocko_test::LEVEL_START_FRAMES);
         const std::string err = (run / "stderr.txt").string();
         const std::vector<std::string> args = {POCKO_BIN,
                                                "--headless",
@@ -38,7 +38,7 @@ protected:
                                                "--input",
                                                (run / "input.txt").string(),
                                                "--frames",
-                                               "150",
+                                               std::to_string(150 + pocko_test::LEVEL_START_FRAMES),
                                                "--state",
                                                (run / "s.json").string()};
         rapidjson::Document state;

@@ -31,11 +31,11 @@ protected:
     rapidjson::Document play(const std::vector<std::string>& level, const std::string& input, int frames)
     {
         const std::string name = "run" + std::to_string(runs++);
-        std::ofstream(dir / (name + ".input")) << input;
+        std::ofstream(dir / (name + ".input")) << pocko_test::shiftInput(input, pocko_test::LEVEL_START_FRAMES);
         std::vector<std::string> args = {POCKO_BIN, "--headless", "--no-host", "--data-dir", (dir / name).string()};
         args.insert(args.end(), level.begin(), level.end());
         for (const std::string& arg : {std::string("--input"), (dir / (name + ".input")).string(),
-                                       std::string("--frames"), std::to_string(frames), std::string("--state"),
+                                       std::string("--frames"), std::to_string(frames + pocko_test::LEVEL_START_FRAMES), std::string("--state"),
                                        (dir / (name + ".json")).string()})
             args.push_back(arg);
         const std::string err = (dir / (name + ".err")).string();
@@ -93,11 +93,14 @@ TEST_F(TerrainRun, CourseOpensABlockKeepsTheCheckpointAndCrumblesTheBridgeBehind
 
 TEST_F(TerrainRun, ShippedLevelSevenBridgeCrumblesUnderTheHeroWhoCrossesIt)
 {
-    // Run right, hop onto the pillar between the two gaps, then onto the
-    // bridge of weak rocks and down on the far side.
-    const std::string input = "5 press right\n264 press jump\n294 release jump\n340 press jump\n370 release jump\n";
-    const rapidjson::Document before = play({"--level", "7"}, input, 330);
-    const rapidjson::Document after = play({"--level", "7"}, input, 700);
+    // Run right, close the tutorial card met on the way with the back key
+    // (play stands still the 39 frames it is up), hop onto the pillar
+    // between the two gaps, then onto the bridge of weak rocks and down on
+    // the far side.
+    const std::string input = "5 press right\n81 press back\n81 release back\n303 press jump\n333 release jump\n"
+                              "379 press jump\n409 release jump\n";
+    const rapidjson::Document before = play({"--level", "7"}, input, 369);
+    const rapidjson::Document after = play({"--level", "7"}, input, 739);
     ASSERT_TRUE(before.IsObject());
     ASSERT_TRUE(after.IsObject());
     EXPECT_EQ(before["level"]["number"].GetInt(), 7);

@@ -7,7 +7,9 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
-#include "game/LevelTestScene.h"
+#include "game/GameScene.h"
+#include "game/PauseDialog.h"
+#include "ui/UiStateReport.h"
 #include "game/SimpleMap.h"
 
 namespace fs = std::filesystem;
@@ -79,6 +81,10 @@ protected:
         view.reset();
         LevelTest::TearDown();
     }
+    static void mainLoop(int frames)
+    {
+        for (int i = 0; i < frames; ++i) stage::Director::getInstance()->mainLoop();
+    }
     // The running scene's main layer after the next frame has swapped scenes.
     std::string mainLayer() const
     {
@@ -86,8 +92,33 @@ protected:
         return stage::RunReport::getMainLayerClassName(stage::Director::getInstance()->getRunningScene());
     }
 
+    // Frames until the loading scene has handed over to the game (or 120
+    // frames have gone); the game layer, held by the test, or null.
+    GameScene* runToGame()
+    {
+        for (int frame = 0; frame < 120; ++frame) {
+            if (mainLayer() != "GameScene") continue;
+            GameScene* game = AppDelegate::getRunningGameScene();
+            if (game) heldGame.reset(game);
+            return game;
+        }
+        return nullptr;
+    }
+
+    struct Held {
+        stage::Ref* ref = nullptr;
+        void reset(stage::Ref* r)
+        {
+            if (r) r->retain();
+            if (ref) ref->release();
+            ref = r;
+        }
+        ~Held() { reset(nullptr); }
+    };
+
     std::unique_ptr<stage::View> view;
     std::unique_ptr<AppDelegate> app;
+    Held heldGame;
 };
 
 TEST_F(AppDelegateTest, StartUpSetsTheViewPathsAndDatabaseThenShowsTheFirstScene)
@@ -128,7 +159,9 @@ TEST_F(AppDelegateTest, StartLevelOpensTheMapAndAFailingLevelFallsBackToTheFirst
     startWith(1280, 160);
     app->setStartLevel(12, (fs::path(POCKO_FIXTURES) / "maps" / "small.tmx").string());
     ASSERT_TRUE(app->applicationDidFinishLaunching());
-    EXPECT_EQ(mainLayer(), "LevelTestScene");
+    // Through the loading scene into the game.
+    EXPECT_EQ(mainLayer(), "LoadingScene");
+    ASSERT_NE(runToGame(), nullptr);
     EXPECT_EQ(LevelScore::getInstance()->getCurrentLevel(), 12);
     EXPECT_EQ(LevelScore::getInstance()->getCurrentWorld(), 2);
     const std::string state = stage::RunReport::makeStateJson(0, mainLayer());
@@ -138,6 +171,56 @@ TEST_F(AppDelegateTest, StartLevelOpensTheMapAndAFailingLevelFallsBackToTheFirst
     EXPECT_FALSE(app->openLevel(7, ""));
     EXPECT_EQ(mainLayer(), "FirstLayer");
     EXPECT_TRUE(logged("level 7 could not be loaded"));
+}
+
+// Going to the background pauses a level that is being played, once; a
+// dialog already up (paused, quit asked) gets no second one; coming back from
+// a rewarded video plays on without the pause dialog.
+TEST_F(AppDelegateTest, BackgroundPausesOnlyALevelInPlayAndAWatchedVideoResumesIt)
+{
+    startWith(1280, 160);
+    app->setStartLevel(12, (fs::path(POCKO_FIXTURES) / "maps" / "small.tmx").string());
+    ASSERT_TRUE(app->applicationDidFinishLaunching());
+    GameScene* game = runToGame();
+    ASSERT_NE(game, nullptr);
+    auto pauseDialogs = [] {
+        int count = 0;
+        for (const std::string& name : UiStateReport::getOpenModalClassNames()) count += name == "PauseDialog";
+        return count;
+    };
+    ASSERT_EQ(game->getPlayState(), GAME_SCENE_STATE_PLAYING);
+
+    app->applicationDidEnterBackground();
+    EXPECT_EQ(game->getPlayState(), GAME_SCENE_STATE_PAUSED);
+    app->applicationWillEnterForeground();
+    mainLoop(30);
+    EXPECT_EQ(pauseDialogs(), 1);
+    EXPECT_EQ(game->getPlayState(), GAME_SCENE_STATE_PAUSED);
+
+    // Paused already: nothing more opens.
+    app->applicationDidEnterBackground();
+    app->applicationWillEnterForeground();
+    mainLoop(30);
+    EXPECT_EQ(pauseDialogs(), 1);
+
+    // The quit question is up.
+    game->onLevelQuit();
+    ASSERT_EQ(game->getPlayState(), GAME_SCENE_STATE_QUIT_ASKED);
+    app->applicationDidEnterBackground();
+    app->applicationWillEnterForeground();
+    mainLoop(30);
+    EXPECT_EQ(game->getPlayState(), GAME_SCENE_STATE_QUIT_ASKED);
+    EXPECT_EQ(pauseDialogs(), 1);
+
+    // The host says a rewarded video was watched while in the background.
+    game->onQuitLevelNoButtonClick();
+    app->applicationDidEnterBackground();
+    game->setPlayState(GAME_SCENE_STATE_VIDEO_WATCHED);
+    app->applicationWillEnterForeground();
+    mainLoop(2);
+    EXPECT_EQ(game->getPlayState(), GAME_SCENE_STATE_PLAYING);
+    EXPECT_FALSE(game->getPopupShown());
+    EXPECT_EQ(pauseDialogs(), 0);
 }
 
 TEST_F(AppDelegateTest, BackgroundStopsTheFramesAndForegroundResumesThem)
