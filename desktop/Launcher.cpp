@@ -43,6 +43,16 @@ namespace pocko {
 
 namespace {
 
+// The screens `--scene` names (Options::getSceneNames), and the first scene
+// when none is named.
+stage::Scene* createNamedScene(const std::string& name)
+{
+    if (name.empty() || name == "demo") return DemoLayer::createScene();
+    STAGE_LOG_ERROR("pocko: no screen is named '%s'", name.c_str());
+    return DemoLayer::createScene();
+}
+
+
 namespace fs = std::filesystem;
 
 constexpr float DESIGN_WIDTH_PT = 640.f;
@@ -263,10 +273,11 @@ bool Launcher::startUp()
     // its first scene until the game has its own.
     const int startLevel = _options.level;
     const std::string startMap = _options.mapFile;
+    const std::string startScene = _options.scene;
     if (!_options.serverUrl.empty()) SocialAdapter::setBaseUrl(_options.serverUrl);
-    setApplicationDelegateFactory([startLevel, startMap]() -> stage::Application* {
+    setApplicationDelegateFactory([startLevel, startMap, startScene]() -> stage::Application* {
         auto* app = new AppDelegate();
-        app->setFirstSceneFactory([] { return DemoLayer::createScene(); });
+        app->setFirstSceneFactory([startScene] { return createNamedScene(startScene); });
         app->setStartLevel(startLevel, startMap);
         return app;
     });

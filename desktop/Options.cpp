@@ -1,5 +1,6 @@
 #include "desktop/Options.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -186,6 +187,16 @@ bool Options::parse(int argc, const char* const* argv, Options& out, std::string
         {"--data-dir", text(out.dataDir)},
         {"--assets", text(out.assetsDir)},
         {"--log", text(out.logFile)},
+        {"--scene", {true, [&out](const std::string& v, std::string& why) {
+             const std::vector<std::string>& names = getSceneNames();
+             if (std::find(names.begin(), names.end(), v) != names.end()) {
+                 out.scene = v;
+                 return true;
+             }
+             why = "expects one of:";
+             for (const std::string& name : names) why += " " + name;
+             return false;
+         }}},
         {"--seed", integer(out.seed, 0, std::numeric_limits<uint32_t>::max(), "expects a seed from 0 to 4294967295")},
         {"--server", {true, [&out](const std::string& v, std::string& why) {
              if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
@@ -278,6 +289,13 @@ bool Options::readReadableFile(const std::string& path, uint64_t maxBytes, std::
     return ok;
 }
 
+const std::vector<std::string>& Options::getSceneNames()
+{
+    // Each screen joins this list, and the launcher's table, as it is built.
+    static const std::vector<std::string> names = {"demo"};
+    return names;
+}
+
 std::string Options::getUsage(const std::string& program)
 {
     return "Usage: " + program + " [options]\n"
@@ -300,6 +318,7 @@ std::string Options::getUsage(const std::string& program)
            "  --data-dir DIR          the writable directory (default: $XDG_DATA_HOME/pocko\n"
            "                          or ~/.local/share/pocko)\n"
            "  --assets DIR            the packaged asset tree (default: assets/ beside the executable)\n"
+           "  --scene NAME            after start-up open that screen (demo)\n"
            "  --seed N                seed of the random generators (default 1)\n"
            "  --server URL            the game-services base URL\n"
            "  --window WxH            frame size in pixels (default 1280x720)\n"

@@ -31,6 +31,8 @@ public:
     // Fills `out` from argv (argv[0] is the program). False with `error` set
     // when an option is unknown, lacks its value or has a bad one.
     static bool parse(int argc, const char* const* argv, Options& out, std::string& error);
+    // The screens `--scene NAME` opens after start-up, as the game has them.
+    static const std::vector<std::string>& getSceneNames();
     static std::string getUsage(const std::string& program);
 
     // Whether `path` names a regular file of at most `maxBytes` that can be
@@ -47,6 +49,7 @@ public:
     bool headless = false;
     uint64_t frames = 0;  // 0: no limit
     int level = 0;        // 0: none
+    std::string scene;    // "": the first scene
     std::string mapFile;
     std::string inputFile;
     std::string recordFile;

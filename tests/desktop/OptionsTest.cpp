@@ -61,7 +61,7 @@ TEST(PockoOptions, EveryOptionIsStored)
                            "--screenshot-at", "3:a.png", "--screenshot-at=7:dir/b:c.png", "--state", "s.json",
                            "--trace", "t.csv", "--host-config", hostConfig, "--data-dir", "data", "--assets", "pack",
                            "--seed", "4294967295", "--server", "http://127.0.0.1:8080/api", "--window", "800X600",
-                           "--dpi", "320", "--fullscreen", "--no-host", "--log", "l.log", "--verbose"},
+                           "--dpi", "320", "--fullscreen", "--no-host", "--log", "l.log", "--verbose", "--scene", "demo"},
                           o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -90,6 +90,7 @@ TEST(PockoOptions, EveryOptionIsStored)
     EXPECT_TRUE(o.noHost);
     EXPECT_EQ(o.logFile, "l.log");
     EXPECT_TRUE(o.verbose);
+    EXPECT_EQ(o.scene, "demo");
 }
 
 TEST(PockoOptions, RefusedCommandLinesNameTheOption)
@@ -118,6 +119,7 @@ TEST(PockoOptions, RefusedCommandLinesNameTheOption)
         {{"--screenshot-at", "0:a.png"}, "--screenshot-at"},
         {{"--screenshot-at", "4:"}, "--screenshot-at"},
         {{"--server", "ftp://x"}, "--server"},
+        {{"--scene", "nowhere"}, "--scene"},
         {{"--state", ""}, "--state"},
         {{"--input", ""}, "--input"},
         {{"--host-config", ""}, "--host-config"},
