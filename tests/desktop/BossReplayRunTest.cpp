@@ -59,6 +59,7 @@ const std::vector<BossReplay>& bossReplays()
 {
     static const std::vector<BossReplay> replays = {
         {"Level10", 10, 2110},
+        {"Level20", 20, 3220},
     };
     return replays;
 }
