@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -77,6 +78,9 @@ TEST_P(BossReplayRun, BossDiesAndTheHeroReachesTheFinishAlive)
     const BossReplay& replay = GetParam();
     const fs::path input = fs::path(POCKO_REPLAYS) / (std::string(replay.name) + ".input");
     ASSERT_TRUE(fs::is_regular_file(input)) << input;
+    // The replay counts the level's own frames; the loading scene comes first.
+    const fs::path shifted = dir / "run.input";
+    std::ofstream(shifted) << pocko_test::shiftInput(readFile(input), pocko_test::LEVEL_START_FRAMES);
     const std::string err = (dir / "stderr.txt").string();
     const std::vector<std::string> args = {POCKO_BIN,
                                            "--headless",
@@ -86,9 +90,9 @@ TEST_P(BossReplayRun, BossDiesAndTheHeroReachesTheFinishAlive)
                                            "--level",
                                            std::to_string(replay.level),
                                            "--input",
-                                           input.string(),
+                                           shifted.string(),
                                            "--frames",
-                                           std::to_string(replay.frames),
+                                           std::to_string(replay.frames + pocko_test::LEVEL_START_FRAMES),
                                            "--state",
                                            (dir / "s.json").string(),
                                            "--trace",
