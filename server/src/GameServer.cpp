@@ -529,7 +529,7 @@ void GameServer::installRoutes() {
     post("/get_friend_request", [this, player](const JsonValue& body, Answer& answer) {
         const PlayerRecord self = player(body);
         answer.add("help_gifts",
-                   friendInfos(answer, _store.pendingLifeMessages(LifeMessageKind::GIFT, self.fbId)));
+                   friendInfos(answer, _store.pendingLifeMessages(LifeMessageKind::GIFT, self.fbId, true)));
         answer.add("request_gifts",
                    friendInfos(answer, _store.pendingLifeMessages(LifeMessageKind::REQUEST, self.fbId)));
     });
@@ -549,7 +549,9 @@ void GameServer::installRoutes() {
 
     post("/mark_received_gift", [this, player](const JsonValue& body, Answer&) {
         const PlayerRecord self = player(body);
-        _store.serveLifeMessages(LifeMessageKind::GIFT, self.fbId);
+        // Only the gifts the player has been shown: one that came after the
+        // last list waits for the next.
+        _store.serveLifeMessages(LifeMessageKind::GIFT, self.fbId, std::nullopt, true);
     });
 
     post("/lastest_link", [this](const JsonValue& body, Answer& answer) {

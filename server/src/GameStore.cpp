@@ -226,34 +226,57 @@ void GameStore::addLifeMessages(LifeMessageKind kind, const std::string& sender,
                       "VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT (kind, sender, recipient) DO UPDATE SET "
                       "request_id = excluded.request_id, "
                       "created_at = CASE WHEN life_messages.served = 0 THEN life_messages.created_at "
-                      "ELSE excluded.created_at END, served = 0",
+                      "ELSE excluded.created_at END, "
+                      "shown = CASE WHEN life_messages.served = 0 THEN life_messages.shown ELSE 0 END, served = 0",
                       {std::string(kindName(kind)), sender, recipient, requestId, at});
         }
         return 0;
     });
 }
 
-std::vector<PlayerScore> GameStore::pendingLifeMessages(LifeMessageKind kind, const std::string& recipient) {
-    std::vector<PlayerScore> out;
-    auto connection = _pool.acquire();
-    for (const SqlRow& row : connection->query(
-             "SELECT m.sender, COALESCE(p.name, ''), COALESCE(p.avatar, ''), "
-             "COALESCE((SELECT SUM(s.score) FROM scores s WHERE s.fb_id = m.sender), 0), "
-             "COALESCE((SELECT SUM(s.star) FROM scores s WHERE s.fb_id = m.sender), 0) "
-             "FROM life_messages m LEFT JOIN players p ON p.fb_id = m.sender "
-             "WHERE m.recipient = ? AND m.kind = ? AND m.served = 0 ORDER BY m.created_at, m.sender",
-             {recipient, std::string(kindName(kind))})) {
-        out.push_back({row.text(0), row.text(1), row.text(2), row.integer(3), static_cast<int>(row.integer(4))});
+std::vector<PlayerScore> GameStore::pendingLifeMessages(LifeMessageKind kind, const std::string& recipient,
+                                                       bool markShown) {
+    auto list = [&](SqlConnection& c) {
+        std::vector<PlayerScore> out;
+        for (const SqlRow& row : c.query(
+                 "SELECT m.sender, COALESCE(p.name, ''), COALESCE(p.avatar, ''), "
+                 "COALESCE((SELECT SUM(s.score) FROM scores s WHERE s.fb_id = m.sender), 0), "
+                 "COALESCE((SELECT SUM(s.star) FROM scores s WHERE s.fb_id = m.sender), 0) "
+                 "FROM life_messages m LEFT JOIN players p ON p.fb_id = m.sender "
+                 "WHERE m.recipient = ? AND m.kind = ? AND m.served = 0 ORDER BY m.created_at, m.sender",
+                 {recipient, std::string(kindName(kind))})) {
+            out.push_back({row.text(0), row.text(1), row.text(2), row.integer(3), static_cast<int>(row.integer(4))});
+        }
+        return out;
+    };
+    if (!markShown) {
+        auto connection = _pool.acquire();
+        return list(*connection);
     }
-    return out;
+    return transact<std::vector<PlayerScore>>([&](SqlConnection& c) {
+        std::vector<PlayerScore> out = list(c);
+        // Exactly the messages listed: one stored meanwhile stays unshown.
+        std::vector<std::string> senders;
+        for (const PlayerScore& message : out) senders.push_back(message.fbId);
+        forEachChunk(senders, [&](const std::vector<SqlParam>& ids, const std::string& marks) {
+            std::vector<SqlParam> params{recipient, std::string(kindName(kind))};
+            params.insert(params.end(), ids.begin(), ids.end());
+            c.execute("UPDATE life_messages SET shown = 1 WHERE recipient = ? AND kind = ? AND served = 0 "
+                      "AND sender IN (" +
+                          marks + ")",
+                      params);
+        });
+        return out;
+    });
 }
 
 int GameStore::serveLifeMessages(LifeMessageKind kind, const std::string& recipient,
-                                 const std::optional<std::vector<std::string>>& senders) {
+                                 const std::optional<std::vector<std::string>>& senders, bool shownOnly) {
     return transact<int>([&](SqlConnection& c) {
         const std::vector<SqlParam> base{recipient, std::string(kindName(kind))};
         int served = 0;
-        auto count = [&](const std::string& filter, const std::vector<SqlParam>& params) {
+        auto count = [&](std::string filter, const std::vector<SqlParam>& params) {
+            if (shownOnly) filter += " AND shown = 1";
             const auto rows = c.query("SELECT COUNT(*) FROM life_messages WHERE recipient = ? AND kind = ? "
                                       "AND served = 0" +
                                           filter,

@@ -104,12 +104,16 @@ public:
     void addLifeMessages(LifeMessageKind kind, const std::string& sender, const std::vector<std::string>& recipients,
                          const std::string& requestId);
     // The pending messages to the recipient, oldest first, with the sender's
-    // total score and stars.
-    std::vector<PlayerScore> pendingLifeMessages(LifeMessageKind kind, const std::string& recipient);
+    // total score and stars; with `markShown` those listed count as shown to
+    // the recipient from now on.
+    std::vector<PlayerScore> pendingLifeMessages(LifeMessageKind kind, const std::string& recipient,
+                                                 bool markShown = false);
     // Serves the pending messages to the recipient (from `senders` only, when
-    // given); returns how many were served.
+    // given; only those shown to the recipient, with `shownOnly`); returns how
+    // many were served.
     int serveLifeMessages(LifeMessageKind kind, const std::string& recipient,
-                          const std::optional<std::vector<std::string>>& senders = std::nullopt);
+                          const std::optional<std::vector<std::string>>& senders = std::nullopt,
+                          bool shownOnly = false);
 
 private:
     template <typename Result> Result transact(const std::function<Result(SqlConnection&)>& body);

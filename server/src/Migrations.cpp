@@ -47,6 +47,11 @@ CREATE TABLE life_messages (
 );
 CREATE INDEX life_messages_by_recipient ON life_messages (recipient, kind, served);
 )SQL"},
+        // A gift is served by "received" only once its recipient has been
+        // shown it: one that arrives between the list and the accept waits.
+        {2, "life messages remember whether their recipient has been shown them", R"SQL(
+ALTER TABLE life_messages ADD COLUMN shown INTEGER NOT NULL DEFAULT 0;
+)SQL"},
     };
     return list;
 }

@@ -1,6 +1,10 @@
 #include "SqliteDatabase.h"
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <unordered_map>
 
 namespace pocko::server {
@@ -24,7 +28,8 @@ public:
         sqlite3_busy_timeout(_db, BUSY_TIMEOUT_MS);
         sqlite3_extended_result_codes(_db, 1);
         try {
-            executeScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+            useWriteAheadLog();
+            executeScript("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
         } catch (...) {
             close();
             throw;
@@ -115,6 +120,23 @@ public:
     bool isBroken() const override { return _broken; }
 
 private:
+    // Switching a file to the write-ahead log takes it for this connection
+    // alone, and SQLite reports another connection in the way at once rather
+    // than through the busy handler: servers opening a fresh file together
+    // try again until the busy time-out.
+    void useWriteAheadLog() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BUSY_TIMEOUT_MS);
+        for (int attempt = 1;; ++attempt) {
+            try {
+                executeScript("PRAGMA journal_mode=WAL;");
+                return;
+            } catch (const SqlError& e) {
+                if (!e.isRetryable() || std::chrono::steady_clock::now() >= deadline) throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt, 20)));
+            }
+        }
+    }
+
     sqlite3_stmt* prepared(const std::string& sql) {
         auto found = _statements.find(sql);
         if (found != _statements.end()) return found->second;

@@ -267,6 +267,30 @@ TEST_P(ServerApi, LifeRequestsAndGiftsAreKeptUntilServed) {
     EXPECT_EQ(server->post("/get_friend_request", "{" + who(ANN) + "}").json["help_gifts"].Size(), 1u);
 }
 
+// "Received" serves the gifts the player was shown, never one that came after
+// the list: the game grants the lives it listed, so a later gift would be lost.
+TEST_P(ServerApi, GiftsArrivingAfterTheListAreNotServedUnseen) {
+    registerAll();
+    const std::string annAsks = "{" + who(ANN) + "}";
+    const std::string bobSends = "{" + who(BOB) + ", \"fromFriends\":\"1001\"}";
+    // Ann's list is empty; Bob's gift comes before she accepts.
+    EXPECT_EQ(server->post("/get_friend_request", annAsks).json["help_gifts"].Size(), 0u);
+    ASSERT_EQ(server->post("/accept_request_gift", bobSends).status(), 200);
+    ASSERT_EQ(server->post("/mark_received_gift", annAsks).status(), 200);
+    // Still there; once shown, it is served.
+    ASSERT_EQ(server->post("/get_friend_request", annAsks).json["help_gifts"].Size(), 1u);
+    ASSERT_EQ(server->post("/mark_received_gift", annAsks).status(), 200);
+    EXPECT_EQ(server->post("/get_friend_request", annAsks).json["help_gifts"].Size(), 0u);
+    // A gift after serving is a new one: unseen, it waits again.
+    ASSERT_EQ(server->post("/accept_request_gift", bobSends).status(), 200);
+    ASSERT_EQ(server->post("/mark_received_gift", annAsks).status(), 200);
+    EXPECT_EQ(server->post("/get_friend_request", annAsks).json["help_gifts"].Size(), 1u);
+    // Sent again while still pending, it stays the one gift she has seen.
+    ASSERT_EQ(server->post("/accept_request_gift", bobSends).status(), 200);
+    ASSERT_EQ(server->post("/mark_received_gift", annAsks).status(), 200);
+    EXPECT_EQ(server->post("/get_friend_request", annAsks).json["help_gifts"].Size(), 0u);
+}
+
 TEST_P(ServerApi, AnEmailThatNeverRegisteredIsRefusedOnEveryPath) {
     registerAll();
     const std::vector<std::pair<const char*, std::string>> paths = {

@@ -1,6 +1,8 @@
 // The storage layer on each back end: migrations, concurrent writers, and
 // parameters that stay text.
 #include <atomic>
+#include <thread>
+#include <vector>
 
 #include "Migrations.h"
 #include "PostgresDatabase.h"
@@ -55,6 +57,39 @@ TEST_P(Storage, SeveralServersMigratingAtOnceEachSeeOneSchema) {
               static_cast<int64_t>(migrations().size()));
 }
 
+// Servers that open one fresh SQLite file at the same moment (each its own
+// database object, as separate processes would) all get their connections:
+// the switch to the write-ahead log waits for the others.
+TEST(SqliteStorage, ServersOpeningAFreshFileTogetherAllConnect) {
+    setLogQuiet(true);
+    for (int round = 0; round < 20; ++round) {
+        TempDir dir;
+        const std::string url = "sqlite:" + (dir.path() / "fresh.sqlite").string();
+        std::atomic<int> failures{0};
+        std::atomic<int> ready{0};
+        std::vector<std::thread> servers;
+        for (int i = 0; i < 8; ++i) {
+            servers.emplace_back([&] {
+                std::string error;
+                auto database = SqlDatabase::open(url, error);
+                ++ready;
+                while (ready < 8) std::this_thread::yield();
+                try {
+                    auto connection = database->connect();
+                    connection->begin();
+                    connection->executeScript("CREATE TABLE IF NOT EXISTS t (a INTEGER)");
+                    connection->commit();
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << e.what();
+                    ++failures;
+                }
+            });
+        }
+        for (auto& thread : servers) thread.join();
+        ASSERT_EQ(failures, 0) << "round " << round;
+    }
+}
+
 TEST_P(Storage, ADatabaseNewerThanTheServerIsRefused) {
     GameStore store(*database);
     store.migrate();
@@ -74,7 +109,7 @@ TEST_P(Storage, ConcurrentMergesKeepTheBestOfEveryWriter) {
     std::vector<std::thread> writers;
     for (int w = 0; w < WRITERS; ++w) {
         writers.emplace_back([&, w] {
-            for (int round = 0; round < 5; ++round) {
+            for (int round = 0; round < 20; ++round) {
                 std::vector<ScoreEntry> scores;
                 for (int level = 1; level <= LEVELS; ++level) {
                     scores.push_back({level, (w * 37 + level * 11 + round) % 97 + 1, (w + level) % 4});
@@ -90,7 +125,7 @@ TEST_P(Storage, ConcurrentMergesKeepTheBestOfEveryWriter) {
         int64_t best = 0;
         int stars = 0;
         for (int w = 0; w < WRITERS; ++w) {
-            for (int round = 0; round < 5; ++round) {
+            for (int round = 0; round < 20; ++round) {
                 best = std::max<int64_t>(best, (w * 37 + entry.level * 11 + round) % 97 + 1);
             }
             stars = std::max(stars, (w + entry.level) % 4);

@@ -142,6 +142,9 @@ bool AppDelegate::applicationDidFinishLaunching()
     SocialAdapter::getInstance();
     // A completed level's scores go to the server when a player is logged in.
     LevelFlow::setHighScoreSyncer([] { SocialAdapter::getInstance()->syncHighScore(); });
+    // A Facebook login the host kept is registered with the server when no
+    // identity is stored yet.
+    SocialAdapter::getInstance()->registerExistingLogin();
     // The stored wallet and settings go into the run's state file.
     registerDataStateSections();
     // What is on screen: the touchable items and the open dialogs.

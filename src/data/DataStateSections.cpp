@@ -1,5 +1,8 @@
 #include "data/DataStateSections.h"
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <cstdio>
 #include <string>
 
@@ -32,15 +35,29 @@ std::string playerSection()
     return text;
 }
 
+// The stored settings and the Facebook identity the player is known by (never
+// the token); the identity's texts come from outside, so a JSON writer writes them.
 std::string configSection()
 {
     ConfigInfo* config = databaseReady() ? ConfigInfo::getInstance() : nullptr;
     if (!config) return "null";
-    char text[128];
-    std::snprintf(text, sizeof(text), "{\"max_level\":%d,\"on_music\":%s,\"on_sound\":%s,\"is_first\":%s}",
-                  config->getMaxLevel(), config->getTurnOnMusic() ? "true" : "false",
-                  config->getTurnOnSound() ? "true" : "false", config->getIsFirstTime() ? "true" : "false");
-    return text;
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
+    out.StartObject();
+    out.Key("max_level");
+    out.Int(config->getMaxLevel());
+    out.Key("on_music");
+    out.Bool(config->getTurnOnMusic());
+    out.Key("on_sound");
+    out.Bool(config->getTurnOnSound());
+    out.Key("is_first");
+    out.Bool(config->getIsFirstTime());
+    out.Key("fb_id");
+    out.String(config->getFbId().c_str(), static_cast<rapidjson::SizeType>(config->getFbId().size()));
+    out.Key("fb_email");
+    out.String(config->getFbEmail().c_str(), static_cast<rapidjson::SizeType>(config->getFbEmail().size()));
+    out.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 } // namespace

@@ -529,6 +529,28 @@ void SocialAdapter::openAskFriendDialog()
     doLoginFacebook(callback);
 }
 
+bool SocialAdapter::registerExistingLogin()
+{
+    ConfigInfo* config = ConfigInfo::getInstance();
+    if (!config || !jni_callIsLoggedInFacebook()) return false;
+    const std::string token = jni_callGetFacebookToken();
+    if (token.empty()) return false;
+    // A stored id with no token in memory is this player's earlier login:
+    // the identity is known and nothing needs registering.
+    if (checkHasFBID() && (config->getFbToken().empty() || config->getFbToken() == token)) return false;
+    if (!jni_callIsNetworkAvailable()) {
+        STAGE_LOG_INFO("SocialAdapter: the host is logged in to Facebook but there is no network; not registered");
+        return false;
+    }
+    // Never log the token itself.
+    STAGE_LOG_INFO("SocialAdapter: the host is logged in to Facebook; registering its login");
+    config->setFbToken(token);
+    config->setFbAppId(jni_callGetFacebookAppId());
+    config->updateConfigInfo();
+    registerToken(nullptr);
+    return true;
+}
+
 void SocialAdapter::onFacebookLoginResume(Ref* object)
 {
     auto* message = dynamic_cast<SocialMessage*>(object);

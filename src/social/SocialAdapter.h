@@ -118,6 +118,13 @@ public:
     // Observer of FACEBOOK_LOGIN_RESUME_MESSAGE: success stores the host's
     // token and application id and registers the token.
     void onFacebookLoginResume(stage::Ref* message);
+    // A login the host already holds (kept from an earlier run, say): when
+    // the host reports one, the network is up and no Facebook id is stored,
+    // or the token held in memory is not the host's, the host's token and
+    // application id are taken as after a fresh login and the token is
+    // registered, so the identity follows from the answer. True when the
+    // registration was sent. The game calls it once at start.
+    bool registerExistingLogin();
 
     // Answers of every request, on the game thread.
     void onHttpRequestCompleted(stage::HttpClient* client, stage::HttpResponse* response);

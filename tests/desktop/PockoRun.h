@@ -124,4 +124,47 @@ inline int runProgram(std::vector<std::string> args, char* const* envp, const st
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Starts `args` (the program first) without waiting, standard output and
+// standard error both into `logPath`: its process id, or -1 (the test failed)
+// when it cannot start.
+inline pid_t startProgram(std::vector<std::string> args, char* const* envp, const std::string& logPath)
+{
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawned);
+        return -1;
+    }
+    return pid;
+}
+
+// Ends a program started by startProgram: SIGTERM, then SIGKILL (the test
+// failed) if it still runs after `timeoutSeconds`. Its exit code, or
+// 128 + the signal that ended it.
+inline int stopProgram(pid_t pid, int timeoutSeconds)
+{
+    if (pid <= 0) return -1;
+    kill(pid, SIGTERM);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ADD_FAILURE() << "process " << pid << " still ran " << timeoutSeconds << " s after SIGTERM; killed";
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 } // namespace pocko_test

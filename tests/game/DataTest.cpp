@@ -971,6 +971,14 @@ TEST_F(DataTest, StateFileReportsPlayerAndSettings)
     EXPECT_EQ(config["max_level"].GetInt(), 4);
     EXPECT_TRUE(config["on_music"].GetBool());
     EXPECT_TRUE(config["is_first"].GetBool());
+    // The identity as stored, quotes and all; an empty one before a login.
+    EXPECT_STREQ(config["fb_id"].GetString(), "");
+    ConfigInfo::getInstance()->setFbId("10\"7");
+    ConfigInfo::getInstance()->setFbEmail("a\\b@example.org");
+    rapidjson::Document again;
+    ASSERT_TRUE(JsonUtils::stringToJson(stage::RunReport::makeStateJson(11, "MapLayer"), again));
+    EXPECT_STREQ(again["config"]["fb_id"].GetString(), "10\"7");
+    EXPECT_STREQ(again["config"]["fb_email"].GetString(), "a\\b@example.org");
 }
 
 TEST_F(DataTest, FriendPagesBecomeTickedFriends)

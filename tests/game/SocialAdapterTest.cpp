@@ -21,6 +21,7 @@
 
 #include "../engine/LoopbackHttpServer.h"
 #include "../engine/TestSupport.h"
+#include "desktop/JavaHost.h"
 #include "data/ConfigInfo.h"
 #include "data/DatabaseManager.h"
 #include "data/JsonUtils.h"
@@ -1091,5 +1092,79 @@ TEST_F(SocialAdapterTest, OneTimeObserversHearOnePurchaseOrVideoEach)
     level->release();
     shop->release();
 }
+
+// A login the desktop host already holds at start, by what is stored here:
+// registered with the host's token and application id, or left alone.
+struct HostLoginCase {
+    const char* name;
+    const char* host;         // the host's settings
+    const char* storedId;     // "" when none is stored
+    const char* heldToken;    // the token held in memory ("" after a restart)
+    const char* sentBody;     // the registration's bytes; nullptr: none sent
+};
+
+class SocialAdapterStartWithHost : public SocialAdapterTest, public testing::WithParamInterface<HostLoginCase> {
+protected:
+    void TearDown() override
+    {
+        host.stop();
+        SocialAdapterTest::TearDown();
+    }
+    pocko::JavaHost host;
+};
+
+TEST_P(SocialAdapterStartWithHost, HostLoginIsRegisteredWhenNoIdOrAnotherTokenIsHeld)
+{
+    const HostLoginCase& c = GetParam();
+    std::ofstream(dir / "host.json") << c.host;
+    pocko::JavaHostSettings settings;
+    settings.classPath = POCKO_HOST_JAR;
+    settings.configFile = (dir / "host.json").string();
+    settings.dataDir = (dir / "data").string();
+    ASSERT_TRUE(host.start(settings));
+    ConfigInfo* config = ConfigInfo::getInstance();
+    ASSERT_NE(config, nullptr);
+    config->setFbId(c.storedId);
+    config->setFbToken(c.heldToken);
+    ASSERT_TRUE(config->updateConfigInfo());
+    server->answer("/post_facebook_token", "{\"status\":200,\"fbId\":\"2001\",\"fbEmail\":\"ada@example.org\"}");
+    server->answer("/sync_data", OK);
+    server->answer("/top_user", OK);
+
+    EXPECT_EQ(adapter->registerExistingLogin(), c.sentBody != nullptr);
+    ASSERT_TRUE(settle());
+    std::vector<HttpRequestSeen> tokens;
+    for (const HttpRequestSeen& request : server->seen()) {
+        if (request.target == "/post_facebook_token") tokens.push_back(request);
+    }
+    if (!c.sentBody) {
+        EXPECT_TRUE(server->seen().empty()) << server->seen().size() << " requests sent";
+        EXPECT_EQ(config->getFbId(), c.storedId);
+        return;
+    }
+    ASSERT_EQ(tokens.size(), 1u);
+    EXPECT_EQ(tokens[0].body, c.sentBody);
+    // The answer's identity is stored; the sync after a login follows.
+    EXPECT_EQ(config->getFbId(), "2001");
+    EXPECT_EQ(config->getFbEmail(), "ada@example.org");
+    EXPECT_EQ(server->seen().size(), 3u);
+    EXPECT_FALSE(logged("host-tok")) << "the token reached the log";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, SocialAdapterStartWithHost,
+    testing::Values(
+        HostLoginCase{"NoIdStored", R"({"facebook": {"logged_in": true, "token": "host-tok", "app_id": "a\"pp"}})",
+                      "", "", R"({"fbToken":"host-tok","fbAppId":"a\"pp"})"},
+        HostLoginCase{"IdStoredAfterARestart", R"({"facebook": {"logged_in": true, "token": "host-tok"}})", "1001",
+                      "", nullptr},
+        HostLoginCase{"SameTokenHeld", R"({"facebook": {"logged_in": true, "token": "host-tok"}})", "1001",
+                      "host-tok", nullptr},
+        HostLoginCase{"AnotherTokenHeld", R"({"facebook": {"logged_in": true, "token": "host-tok", "app_id": "7"}})",
+                      "1001", "old-tok", R"({"fbToken":"host-tok","fbAppId":"7"})"},
+        HostLoginCase{"HostLoggedOut", R"({"facebook": {"logged_in": false, "token": "host-tok"}})", "", "", nullptr},
+        HostLoginCase{"NoNetwork", R"({"network": false, "facebook": {"logged_in": true, "token": "host-tok"}})", "",
+                      "", nullptr}),
+    [](const testing::TestParamInfo<HostLoginCase>& run) { return std::string(run.param.name); });
 
 } // namespace
