@@ -20,9 +20,11 @@ namespace {
 // Headless frames report the texture limit of a modest phone GPU.
 constexpr int HEADLESS_MAX_TEXTURE_SIZE_PIXELS = 2048;
 // Scaled copies kept for the software renderer: all of them together, and
-// one alone (a whole 2560 x 1440 frame fits).
-constexpr std::size_t SCALED_COPIES_MAX_BYTES = 96u << 20;
-constexpr std::size_t SCALED_COPY_MAX_BYTES = 16u << 20;
+// one alone (a picture twice the height of a 2560 x 1440 frame fits: a far
+// background drawn taller than the frame, beside the parallax bands that
+// each span its width).
+constexpr std::size_t SCALED_COPIES_MAX_BYTES = 160u << 20;
+constexpr std::size_t SCALED_COPY_MAX_BYTES = 32u << 20;
 // A scaled copy not drawn for this many frames is dropped; the check runs
 // this often, and whenever the copies are over their budget.
 constexpr uint64_t SCALED_COPY_IDLE_FRAMES = 120;
@@ -164,9 +166,23 @@ void SdlRenderBackend::beginFrame(const Color4B& clear)
     if (_window) SDL_GetRendererOutputSize(_renderer, &_width, &_height);
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(_renderer);
+    // The clear waits for the first draw: one that replaces every pixel of
+    // the frame (an opaque background) makes it needless.
+    _clearColor = clear;
+    _clearPending = true;
     _inFrame = true;
+}
+
+void SdlRenderBackend::clearIfPending()
+{
+    if (!_clearPending) return;
+    _clearPending = false;
+    // A clear covers the whole frame whatever the clip.
+    if (_clipped) SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, _clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    SDL_RenderClear(_renderer);
+    if (_clipped) SDL_RenderSetClipRect(_renderer, &_clip);
 }
 
 SDL_Texture* SdlRenderBackend::textureFor(Texture2D* texture)
@@ -347,6 +363,7 @@ void SdlRenderBackend::trimScaledCopies()
 bool SdlRenderBackend::submitGeometry(SDL_Texture* texture, const PixelVertex* vertices, std::size_t vertexCount,
                                       const uint16_t* indices, std::size_t indexCount, SDL_BlendMode blend)
 {
+    clearIfPending();
     if (texture) {
         SDL_SetTextureBlendMode(texture, blend);
         SDL_SetTextureColorMod(texture, 255, 255, 255);
@@ -450,6 +467,7 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
     const Color4B color = corners[0]->color;
     SDL_FRect footprint{x0, y0, x1 - x0, y1 - y0};
     if (!texture) {
+        clearIfPending();
         SDL_SetRenderDrawBlendMode(_renderer, blend);
         SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
         return SDL_RenderFillRectF(_renderer, &footprint) == 0;
@@ -524,6 +542,20 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
                 }
             }
         }
+    }
+    if (_clearPending) {
+        // An unblended copy over the whole frame writes every pixel the
+        // clear would (SDL cuts the target to whole pixels).
+        const bool covers = blend == SDL_BLENDMODE_NONE && !_clipped && orientation->angle == 0 &&
+                            footprint.x <= 0.f && footprint.y <= 0.f && footprint.x == std::floor(footprint.x) &&
+                            footprint.y == std::floor(footprint.y) &&
+                            static_cast<int>(footprint.x) + static_cast<int>(footprint.w) >= _width &&
+                            static_cast<int>(footprint.y) + static_cast<int>(footprint.h) >= _height;
+        float scaleX = 1.f;
+        float scaleY = 1.f;
+        SDL_RenderGetScale(_renderer, &scaleX, &scaleY);
+        if (covers && scaleX == 1.f && scaleY == 1.f) _clearPending = false;
+        else clearIfPending();
     }
     SDL_SetTextureBlendMode(texture, blend);
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
@@ -677,6 +709,7 @@ void SdlRenderBackend::setClip(const Rect* pixelRect)
 void SdlRenderBackend::endFrame()
 {
     if (!_inFrame) return;
+    clearIfPending();
     SDL_RenderSetClipRect(_renderer, nullptr);
     _clipped = false;
     if (_window) {

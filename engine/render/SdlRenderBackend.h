@@ -41,6 +41,8 @@ public:
 private:
     SdlRenderBackend() = default;
     bool initRenderer();
+    // Clears the frame if nothing has been drawn over all of it yet.
+    void clearIfPending();
     SDL_Texture* textureFor(Texture2D* texture);
     bool submit(SDL_Texture* texture, const PixelVertex* vertices, std::size_t vertexCount, const uint16_t* indices,
                 std::size_t indexCount, SDL_BlendMode blend);
@@ -89,6 +91,8 @@ private:
     int _height = 0;
     int _maxTextureSize = 2048;
     bool _inFrame = false;
+    bool _clearPending = false;
+    Color4B _clearColor;
     bool _hasFrame = false;
     bool _keepFrameCopy = true;
     bool _premultipliedSupported = false;
