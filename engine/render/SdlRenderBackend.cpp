@@ -72,6 +72,46 @@ Color4B unpremultiply(const Color4B& c)
     return {channel(c.r), channel(c.g), channel(c.b), c.a};
 }
 
+// The alpha bands of a `width` x `height` RGBA picture (`pitch` bytes a row).
+std::vector<SdlRenderBackend::AlphaBand> alphaBands(const uint8_t* pixels, int pitch, int width, int height)
+{
+    enum Row { EMPTY, OPAQUE, MIXED };
+    std::vector<SdlRenderBackend::AlphaBand> bands;
+    auto classify = [&](int y, int& first, int& last) {
+        const uint8_t* row = pixels + static_cast<std::size_t>(y) * pitch;
+        bool all = true;
+        first = width;
+        last = -1;
+        for (int x = 0; x < width; ++x) {
+            const uint8_t a = row[x * 4 + 3];
+            if (a != 255) all = false;
+            if (a != 0) {
+                if (first == width) first = x;
+                last = x;
+            }
+        }
+        if (last < 0) return EMPTY;
+        return all ? OPAQUE : MIXED;
+    };
+    for (int y = 0; y < height;) {
+        int first = 0;
+        int last = 0;
+        const Row kind = classify(y, first, last);
+        int end = y + 1;
+        for (; end < height; ++end) {
+            int f = 0;
+            int l = 0;
+            if (classify(end, f, l) != kind) break;
+            first = std::min(first, f);
+            last = std::max(last, l);
+        }
+        if (kind == OPAQUE) bands.push_back({0, y, width, end, true});
+        else if (kind == MIXED) bands.push_back({first, y, last + 1, end, false});
+        y = end;
+    }
+    return bands;
+}
+
 } // namespace
 
 std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createWindow(const std::string& title, int width, int height,
@@ -249,42 +289,35 @@ std::size_t SdlRenderBackend::ScaledKeyHash::operator()(const ScaledKey& key) co
     return h;
 }
 
-bool SdlRenderBackend::isOpaque(Texture2D* texture, const SDL_Rect& source)
+SdlRenderBackend::ScaledCopy& SdlRenderBackend::alphaRecord(Texture2D* texture, const SDL_Rect& source)
 {
     ScaledKey key{texture, texture->getGeneration(), source.x, source.y, source.w, source.h, 0, 0, false};
     auto found = _scaled.find(key);
     if (found != _scaled.end()) {
         found->second.lastFrame = _frameNumber;
-        return found->second.opaque;
-    }
-    const int width = texture->getPixelsWide();
-    const uint8_t* pixels = texture->getPixels().data();
-    bool opaque = source.x >= 0 && source.y >= 0 && source.x + source.w <= width &&
-                  source.y + source.h <= texture->getPixelsHigh();
-    for (int y = source.y; opaque && y < source.y + source.h; ++y) {
-        const uint8_t* row = pixels + (static_cast<std::size_t>(y) * width + source.x) * 4;
-        for (int x = 0; x < source.w; ++x) {
-            if (row[x * 4 + 3] != 255) {
-                opaque = false;
-                break;
-            }
-        }
+        return found->second;
     }
     ScaledCopy record;
     record.lastFrame = _frameNumber;
-    record.opaque = opaque;
-    _scaled.emplace(key, record);
-    return opaque;
+    const int width = texture->getPixelsWide();
+    if (source.x >= 0 && source.y >= 0 && source.x + source.w <= width &&
+        source.y + source.h <= texture->getPixelsHigh()) {
+        const uint8_t* pixels = texture->getPixels().data() + (static_cast<std::size_t>(source.y) * width + source.x) * 4;
+        record.bands = alphaBands(pixels, width * 4, source.w, source.h);
+        record.opaque = record.bands.size() == 1 && record.bands[0].opaque && record.bands[0].y0 == 0 &&
+                        record.bands[0].y1 == source.h;
+    }
+    return _scaled.emplace(key, std::move(record)).first->second;
 }
 
-SDL_Texture* SdlRenderBackend::scaledCopy(Texture2D* texture, const SDL_Rect& source, int width, int height,
-                                          bool nearest)
+SdlRenderBackend::ScaledCopy* SdlRenderBackend::scaledCopy(Texture2D* texture, const SDL_Rect& source, int width,
+                                                           int height, bool nearest)
 {
     ScaledKey key{texture, texture->getGeneration(), source.x, source.y, source.w, source.h, width, height, nearest};
     auto found = _scaled.find(key);
     if (found != _scaled.end()) {
         found->second.lastFrame = _frameNumber;
-        return found->second.texture;
+        return found->second.texture ? &found->second : nullptr;
     }
     const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
     if (bytes > SCALED_COPY_MAX_BYTES) return nullptr;
@@ -298,12 +331,14 @@ SDL_Texture* SdlRenderBackend::scaledCopy(Texture2D* texture, const SDL_Rect& so
                                                             texH, 32, texW * 4, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Texture* copy = nullptr;
+    std::vector<AlphaBand> bands;
     if (whole && scaled) {
         SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
         SDL_Rect from = source;
         int result = nearest ? SDL_SoftStretch(whole, &from, scaled, nullptr)
                              : SDL_SoftStretchLinear(whole, &from, scaled, nullptr);
         if (result == 0) {
+            bands = alphaBands(static_cast<const uint8_t*>(scaled->pixels), scaled->pitch, width, height);
             copy = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
             if (copy && SDL_UpdateTexture(copy, nullptr, scaled->pixels, scaled->pitch) != 0) {
                 SDL_DestroyTexture(copy);
@@ -318,9 +353,34 @@ SDL_Texture* SdlRenderBackend::scaledCopy(Texture2D* texture, const SDL_Rect& so
     entry.texture = copy;
     entry.bytes = bytes;
     entry.lastFrame = _frameNumber;
-    _scaled.emplace(key, entry);
+    entry.bands = std::move(bands);
     _scaledBytes += bytes;
-    return copy;
+    return &_scaled.emplace(key, std::move(entry)).first->second;
+}
+
+bool SdlRenderBackend::drawBands(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& footprint,
+                                 const std::vector<AlphaBand>& bands, bool& ok)
+{
+    // One band that is all of the copy gains nothing.
+    if (bands.size() == 1 && !bands[0].opaque && bands[0].x0 == 0 && bands[0].y0 == 0 &&
+        bands[0].x1 == source.w && bands[0].y1 == source.h)
+        return false;
+    clearIfPending();
+    // SDL places a copy at its corner cut to whole pixels; the bands keep
+    // that place.
+    const int left = static_cast<int>(footprint.x);
+    const int top = static_cast<int>(footprint.y);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    ok = true;
+    for (const AlphaBand& band : bands) {
+        const SDL_Rect from{source.x + band.x0, source.y + band.y0, band.x1 - band.x0, band.y1 - band.y0};
+        const SDL_FRect to{static_cast<float>(left + band.x0), static_cast<float>(top + band.y0),
+                           static_cast<float>(from.w), static_cast<float>(from.h)};
+        SDL_SetTextureBlendMode(texture, band.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        ok = SDL_RenderCopyF(_renderer, texture, &from, &to) == 0 && ok;
+    }
+    return true;
 }
 
 void SdlRenderBackend::dropScaledCopies(const Texture2D* texture)
@@ -513,10 +573,16 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
     }
     if (!orientation) return false;
 
+    const std::vector<AlphaBand>* bands = nullptr;
     if (_software && _drawing) {
         const bool plain = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
         // An opaque rectangle blended over anything is the rectangle itself.
-        if (blend == SDL_BLENDMODE_BLEND && plain && isOpaque(_drawing, source)) blend = SDL_BLENDMODE_NONE;
+        const bool straight = blend == SDL_BLENDMODE_BLEND && plain;
+        if (straight) {
+            ScaledCopy& record = alphaRecord(_drawing, source);
+            if (record.opaque) blend = SDL_BLENDMODE_NONE;
+            else bands = &record.bands;
+        }
         if (orientation->angle == 0 && orientation->flip == SDL_FLIP_NONE) {
             // SDL draws the copy at its size cut to whole pixels.
             const int width = static_cast<int>(footprint.w);
@@ -536,11 +602,18 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
                 scaleY == 1.f && !cut) {
                 SDL_ScaleMode mode = SDL_ScaleModeLinear;
                 SDL_GetTextureScaleMode(texture, &mode);
-                if (SDL_Texture* copy = scaledCopy(_drawing, source, width, height, mode == SDL_ScaleModeNearest)) {
-                    texture = copy;
+                ScaledCopy* copy = scaledCopy(_drawing, source, width, height, mode == SDL_ScaleModeNearest);
+                if (copy) {
+                    texture = copy->texture;
                     source = SDL_Rect{0, 0, width, height};
+                    if (bands) bands = &copy->bands;
+                } else {
+                    bands = nullptr;
                 }
             }
+            if (bands && (width != source.w || height != source.h || scaleX != 1.f || scaleY != 1.f)) bands = nullptr;
+        } else {
+            bands = nullptr;
         }
     }
     if (_clearPending) {
@@ -557,6 +630,8 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
         if (covers && scaleX == 1.f && scaleY == 1.f) _clearPending = false;
         else clearIfPending();
     }
+    bool drawn = false;
+    if (bands && drawBands(texture, source, footprint, *bands, drawn)) return drawn;
     SDL_SetTextureBlendMode(texture, blend);
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
