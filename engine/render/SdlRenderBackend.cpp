@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
 
@@ -70,6 +74,68 @@ Color4B unpremultiply(const Color4B& c)
         return static_cast<uint8_t>(std::min(straight, 255));
     };
     return {channel(c.r), channel(c.g), channel(c.b), c.a};
+}
+
+// One straight-alpha texel over another, as SDL's software blitter blends
+// them: a see-through texel leaves the frame alone, an opaque one replaces
+// it, and anything between takes (s * a >> 8) + (d * (255 - a) >> 8) per
+// channel, the source's alpha channel counting as 255.
+inline uint32_t blendTexel(uint32_t src, uint32_t dst)
+{
+    const uint32_t a = src >> 24;
+    if (a == 0) return dst;
+    if (a == 255) return src;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t s = shift == 24 ? 255u : (src >> shift) & 0xFFu;
+        const uint32_t d = (dst >> shift) & 0xFFu;
+        out |= (((s * a) >> 8) + ((d * (255 - a)) >> 8)) << shift;
+    }
+    return out;
+}
+
+// `count` RGBA texels blended over the frame's, as blendTexel does.
+void blendSpan(uint8_t* dst, const uint8_t* src, int count)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i max = _mm_set1_epi16(255);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<__m128i*>(dst + i * 4));
+        const __m128i alpha32 = _mm_srli_epi32(s, 24);
+        const __m128i none = _mm_cmpeq_epi32(alpha32, zero);
+        const __m128i full = _mm_cmpeq_epi32(alpha32, _mm_set1_epi32(255));
+        if (_mm_movemask_epi8(none) == 0xFFFF) continue;
+        // Each texel's alpha in its four 16-bit lanes.
+        __m128i alpha16 = _mm_or_si128(alpha32, _mm_slli_epi32(alpha32, 16));
+        const __m128i alphaLo = _mm_unpacklo_epi32(alpha16, alpha16);
+        const __m128i alphaHi = _mm_unpackhi_epi32(alpha16, alpha16);
+        const __m128i sOpaque = _mm_or_si128(s, alphaByte);
+        const __m128i sLo = _mm_unpacklo_epi8(sOpaque, zero);
+        const __m128i sHi = _mm_unpackhi_epi8(sOpaque, zero);
+        const __m128i dLo = _mm_unpacklo_epi8(d, zero);
+        const __m128i dHi = _mm_unpackhi_epi8(d, zero);
+        const __m128i lo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sLo, alphaLo), 8),
+                                         _mm_srli_epi16(_mm_mullo_epi16(dLo, _mm_sub_epi16(max, alphaLo)), 8));
+        const __m128i hi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sHi, alphaHi), 8),
+                                         _mm_srli_epi16(_mm_mullo_epi16(dHi, _mm_sub_epi16(max, alphaHi)), 8));
+        __m128i out = _mm_packus_epi16(lo, hi);
+        out = _mm_or_si128(_mm_and_si128(full, s), _mm_andnot_si128(full, out));
+        out = _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4), out);
+    }
+#endif
+    for (; i < count; ++i) {
+        uint32_t s;
+        uint32_t d;
+        std::memcpy(&s, src + i * 4, 4);
+        std::memcpy(&d, dst + i * 4, 4);
+        d = blendTexel(s, d);
+        std::memcpy(dst + i * 4, &d, 4);
+    }
 }
 
 // The alpha bands of a `width` x `height` RGBA picture (`pitch` bytes a row).
@@ -339,7 +405,8 @@ SdlRenderBackend::ScaledCopy* SdlRenderBackend::scaledCopy(Texture2D* texture, c
                              : SDL_SoftStretchLinear(whole, &from, scaled, nullptr);
         if (result == 0) {
             bands = alphaBands(static_cast<const uint8_t*>(scaled->pixels), scaled->pitch, width, height);
-            copy = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+            // Streaming, so that the blender below can read the copy's texels.
+            copy = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
             if (copy && SDL_UpdateTexture(copy, nullptr, scaled->pixels, scaled->pitch) != 0) {
                 SDL_DestroyTexture(copy);
                 copy = nullptr;
@@ -372,14 +439,55 @@ bool SdlRenderBackend::drawBands(SDL_Texture* texture, const SDL_Rect& source, c
     const int top = static_cast<int>(footprint.y);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
+    // A headless frame is blended here, into its own surface, a few times
+    // faster than SDL's blitter and to the same pixels; the texels come from
+    // the texture's own pixels, or from the scaled copy.
+    const uint8_t* texels = nullptr;
+    int pitch = 0;
+    bool locked = false;
+    if (_surface && _surface->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(_surface)) {
+        const auto* upload = _drawing ? static_cast<const Upload*>(_drawing->getBackendHandle()) : nullptr;
+        if (upload && upload->texture == texture) {
+            texels = _drawing->getPixels().data();
+            pitch = _drawing->getPixelsWide() * 4;
+        } else {
+            void* pixels = nullptr;
+            if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+                texels = static_cast<const uint8_t*>(pixels);
+                locked = true;
+            }
+        }
+    }
+    SDL_Rect frame{0, 0, _surface ? _surface->w : _width, _surface ? _surface->h : _height};
+    if (_clipped && !SDL_IntersectRect(&frame, &_clip, &frame)) frame = SDL_Rect{0, 0, 0, 0};
+    bool flushed = false;
     ok = true;
     for (const AlphaBand& band : bands) {
         const SDL_Rect from{source.x + band.x0, source.y + band.y0, band.x1 - band.x0, band.y1 - band.y0};
+        if (!band.opaque && texels) {
+            const SDL_Rect to{left + band.x0, top + band.y0, from.w, from.h};
+            SDL_Rect cut;
+            if (!SDL_IntersectRect(&to, &frame, &cut)) continue;
+            if (!flushed) {
+                SDL_RenderFlush(_renderer);
+                flushed = true;
+            }
+            const uint8_t* in = texels + static_cast<std::size_t>(from.y + cut.y - to.y) * pitch +
+                                static_cast<std::size_t>(from.x + cut.x - to.x) * 4;
+            uint8_t* out = static_cast<uint8_t*>(_surface->pixels) + static_cast<std::size_t>(cut.y) * _surface->pitch +
+                           static_cast<std::size_t>(cut.x) * 4;
+            for (int row = 0; row < cut.h; ++row)
+                blendSpan(out + static_cast<std::size_t>(row) * _surface->pitch,
+                          in + static_cast<std::size_t>(row) * pitch, cut.w);
+            continue;
+        }
         const SDL_FRect to{static_cast<float>(left + band.x0), static_cast<float>(top + band.y0),
                            static_cast<float>(from.w), static_cast<float>(from.h)};
         SDL_SetTextureBlendMode(texture, band.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         ok = SDL_RenderCopyF(_renderer, texture, &from, &to) == 0 && ok;
+        flushed = false;
     }
+    if (locked) SDL_UnlockTexture(texture);
     return true;
 }
 
