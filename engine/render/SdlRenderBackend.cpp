@@ -138,6 +138,47 @@ void blendSpan(uint8_t* dst, const uint8_t* src, int count)
     }
 }
 
+// Runs shorter than this are blended with their neighbours rather than
+// drawn alone.
+constexpr int SHORT_RUN_TEXELS = 8;
+
+// The runs of each row of a `width` x `height` RGBA picture (`pitch` bytes
+// a row) that show anything.
+void alphaRuns(const uint8_t* pixels, int pitch, int width, int height, std::vector<SdlRenderBackend::AlphaRun>& runs,
+               std::vector<uint32_t>& rowRuns)
+{
+    enum Kind { EMPTY, OPAQUE, MIXED };
+    struct Raw {
+        int x0, x1;
+        Kind kind;
+    };
+    std::vector<Raw> raw;
+    runs.clear();
+    rowRuns.assign(1, 0);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = pixels + static_cast<std::size_t>(y) * pitch;
+        raw.clear();
+        for (int x = 0; x < width; ++x) {
+            const uint8_t a = row[x * 4 + 3];
+            const Kind kind = a == 0 ? EMPTY : a == 255 ? OPAQUE : MIXED;
+            if (!raw.empty() && raw.back().kind == kind) raw.back().x1 = x + 1;
+            else raw.push_back({x, x + 1, kind});
+        }
+        // Short runs between others are blended (exact for any texel), and
+        // neighbouring blended runs become one.
+        std::size_t first = runs.size();
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            Raw r = raw[i];
+            if (raw.size() > 1 && r.x1 - r.x0 < SHORT_RUN_TEXELS) r.kind = MIXED;
+            if (r.kind == EMPTY) continue;
+            const bool opaque = r.kind == OPAQUE;
+            if (runs.size() > first && !opaque && !runs.back().opaque && runs.back().x1 == r.x0) runs.back().x1 = r.x1;
+            else runs.push_back({r.x0, r.x1, opaque});
+        }
+        rowRuns.push_back(static_cast<uint32_t>(runs.size()));
+    }
+}
+
 // The alpha bands of a `width` x `height` RGBA picture (`pitch` bytes a row).
 std::vector<SdlRenderBackend::AlphaBand> alphaBands(const uint8_t* pixels, int pitch, int width, int height)
 {
@@ -370,6 +411,7 @@ SdlRenderBackend::ScaledCopy& SdlRenderBackend::alphaRecord(Texture2D* texture, 
         source.y + source.h <= texture->getPixelsHigh()) {
         const uint8_t* pixels = texture->getPixels().data() + (static_cast<std::size_t>(source.y) * width + source.x) * 4;
         record.bands = alphaBands(pixels, width * 4, source.w, source.h);
+        if (_surface) alphaRuns(pixels, width * 4, source.w, source.h, record.runs, record.rowRuns);
         record.opaque = record.bands.size() == 1 && record.bands[0].opaque && record.bands[0].y0 == 0 &&
                         record.bands[0].y1 == source.h;
     }
@@ -398,6 +440,8 @@ SdlRenderBackend::ScaledCopy* SdlRenderBackend::scaledCopy(Texture2D* texture, c
     SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Texture* copy = nullptr;
     std::vector<AlphaBand> bands;
+    std::vector<AlphaRun> runs;
+    std::vector<uint32_t> rowRuns;
     if (whole && scaled) {
         SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
         SDL_Rect from = source;
@@ -405,6 +449,8 @@ SdlRenderBackend::ScaledCopy* SdlRenderBackend::scaledCopy(Texture2D* texture, c
                              : SDL_SoftStretchLinear(whole, &from, scaled, nullptr);
         if (result == 0) {
             bands = alphaBands(static_cast<const uint8_t*>(scaled->pixels), scaled->pitch, width, height);
+            if (_surface)
+                alphaRuns(static_cast<const uint8_t*>(scaled->pixels), scaled->pitch, width, height, runs, rowRuns);
             // Streaming, so that the blender below can read the copy's texels.
             copy = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
             if (copy && SDL_UpdateTexture(copy, nullptr, scaled->pixels, scaled->pitch) != 0) {
@@ -421,15 +467,19 @@ SdlRenderBackend::ScaledCopy* SdlRenderBackend::scaledCopy(Texture2D* texture, c
     entry.bytes = bytes;
     entry.lastFrame = _frameNumber;
     entry.bands = std::move(bands);
+    entry.runs = std::move(runs);
+    entry.rowRuns = std::move(rowRuns);
     _scaledBytes += bytes;
     return &_scaled.emplace(key, std::move(entry)).first->second;
 }
 
 bool SdlRenderBackend::drawBands(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& footprint,
-                                 const std::vector<AlphaBand>& bands, bool& ok)
+                                 const ScaledCopy& alpha, bool& ok)
 {
-    // One band that is all of the copy gains nothing.
-    if (bands.size() == 1 && !bands[0].opaque && bands[0].x0 == 0 && bands[0].y0 == 0 &&
+    const std::vector<AlphaBand>& bands = alpha.bands;
+    const bool runsHere = _surface && alpha.rowRuns.size() == static_cast<std::size_t>(source.h) + 1;
+    // One band that is all of the copy gains nothing from SDL.
+    if (!runsHere && bands.size() == 1 && !bands[0].opaque && bands[0].x0 == 0 && bands[0].y0 == 0 &&
         bands[0].x1 == source.w && bands[0].y1 == source.h)
         return false;
     clearIfPending();
@@ -460,8 +510,34 @@ bool SdlRenderBackend::drawBands(SDL_Texture* texture, const SDL_Rect& source, c
     }
     SDL_Rect frame{0, 0, _surface ? _surface->w : _width, _surface ? _surface->h : _height};
     if (_clipped && !SDL_IntersectRect(&frame, &_clip, &frame)) frame = SDL_Rect{0, 0, 0, 0};
-    bool flushed = false;
     ok = true;
+    if (texels && runsHere) {
+        // Row by row: opaque runs copied, see-through ones blended, empty
+        // ones skipped.
+        const SDL_Rect to{left, top, source.w, source.h};
+        SDL_Rect cut;
+        if (SDL_IntersectRect(&to, &frame, &cut)) {
+            SDL_RenderFlush(_renderer);
+            for (int y = cut.y; y < cut.y + cut.h; ++y) {
+                const int row = y - top;
+                const uint8_t* in = texels + static_cast<std::size_t>(source.y + row) * pitch +
+                                    static_cast<std::size_t>(source.x) * 4;
+                uint8_t* out = static_cast<uint8_t*>(_surface->pixels) + static_cast<std::size_t>(y) * _surface->pitch;
+                for (uint32_t i = alpha.rowRuns[row]; i < alpha.rowRuns[row + 1]; ++i) {
+                    const AlphaRun& run = alpha.runs[i];
+                    const int x0 = std::max(run.x0 + left, cut.x);
+                    const int x1 = std::min(run.x1 + left, cut.x + cut.w);
+                    if (x0 >= x1) continue;
+                    const uint8_t* from = in + static_cast<std::size_t>(x0 - left) * 4;
+                    if (run.opaque) std::memcpy(out + x0 * 4, from, static_cast<std::size_t>(x1 - x0) * 4);
+                    else blendSpan(out + x0 * 4, from, x1 - x0);
+                }
+            }
+        }
+        if (locked) SDL_UnlockTexture(texture);
+        return true;
+    }
+    bool flushed = false;
     for (const AlphaBand& band : bands) {
         const SDL_Rect from{source.x + band.x0, source.y + band.y0, band.x1 - band.x0, band.y1 - band.y0};
         if (!band.opaque && texels) {
@@ -681,7 +757,7 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
     }
     if (!orientation) return false;
 
-    const std::vector<AlphaBand>* bands = nullptr;
+    const ScaledCopy* bands = nullptr;
     if (_software && _drawing) {
         const bool plain = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
         // An opaque rectangle blended over anything is the rectangle itself.
@@ -689,7 +765,7 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
         if (straight) {
             ScaledCopy& record = alphaRecord(_drawing, source);
             if (record.opaque) blend = SDL_BLENDMODE_NONE;
-            else bands = &record.bands;
+            else bands = &record;
         }
         if (orientation->angle == 0 && orientation->flip == SDL_FLIP_NONE) {
             // SDL draws the copy at its size cut to whole pixels.
@@ -714,7 +790,7 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
                 if (copy) {
                     texture = copy->texture;
                     source = SDL_Rect{0, 0, width, height};
-                    if (bands) bands = &copy->bands;
+                    if (bands) bands = copy;
                 } else {
                     bands = nullptr;
                 }

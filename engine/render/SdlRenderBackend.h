@@ -43,6 +43,12 @@ public:
         int x0, y0, x1, y1;  // texels of the picture, ends excluded
         bool opaque;
     };
+    // A run of texels of one row that shows something: opaque, or some of
+    // it see-through.
+    struct AlphaRun {
+        int x0, x1;
+        bool opaque;
+    };
     bool supportsPremultipliedBlend() const { return _premultipliedSupported; }
 
 private:
@@ -84,6 +90,10 @@ private:
         // The bands of the copy (or of the source rectangle, in an opacity
         // record), relative to its top left corner.
         std::vector<AlphaBand> bands;
+        // The same texels row by row: the runs of row y are
+        // runs[rowRuns[y]] up to runs[rowRuns[y + 1]].
+        std::vector<AlphaRun> runs;
+        std::vector<uint32_t> rowRuns;
     };
     // The scaled copy of `source` from `texture` at `width` x `height`, or
     // null when it cannot be made.
@@ -94,7 +104,7 @@ private:
     // empty rows skipped, the rest blended. False (nothing drawn) when it
     // is not worth it; `ok` tells whether SDL drew every band.
     bool drawBands(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& footprint,
-                   const std::vector<AlphaBand>& bands, bool& ok);
+                   const ScaledCopy& alpha, bool& ok);
     void dropScaledCopies(const Texture2D* texture);
     void trimScaledCopies();
 
