@@ -834,3 +834,24 @@ TEST_F(RenderTest, SeeThroughCopiesGiveSdlsOwnPixels)
     SDL_FreeSurface(picture);
     SDL_FreeSurface(frame);
 }
+
+// The clear is left out only under an opaque copy that covers the whole
+// frame; a copy a pixel short, or a frame without it, still shows the clear
+// colour.
+TEST_F(RenderTest, ClearIsSkippedOnlyUnderAWholeFrameOpaqueCopy)
+{
+    Sprite* whole = block(RED, FRAME_W, FRAME_H, Vec2::ZERO);
+    root->addChild(whole);
+    drawFrame();
+    EXPECT_TRUE(near(pixel(0, 0), RED));
+    EXPECT_TRUE(near(pixel(FRAME_W - 1, FRAME_H - 1), RED));
+    whole->removeFromParent();
+    Sprite* shortOne = block(GREEN, FRAME_W - 1, FRAME_H, Vec2::ZERO);
+    root->addChild(shortOne);
+    drawFrame();
+    EXPECT_TRUE(near(pixel(0, 0), GREEN));
+    EXPECT_TRUE(near(pixel(FRAME_W - 1, 0), BACKGROUND));
+    shortOne->removeFromParent();
+    drawFrame();
+    EXPECT_TRUE(near(pixel(FRAME_W / 2, FRAME_H / 2), BACKGROUND));
+}
