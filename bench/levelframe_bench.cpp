@@ -5,10 +5,15 @@
 // first screens). The hero stands (its idle squash is the scaled sprite the
 // software scaler finds hardest), then runs a little right, stands and runs
 // back, so the camera and the streaming window move as in play while every
-// repetition does much the same work. The map is hosted by a plain scene
-// through the director, as the game hosts it. The figure is the median time
-// a frame; `director_share` is the part of it spent in the director's frame
-// (actions, scheduler, scene visit, draw) rather than the world step.
+// repetition does much the same work.
+//
+// Two hosts: `BM_LevelFrame` puts the bare map in a plain scene and drives it
+// directly; `BM_GameSceneFrame` plays the level in the game scene (far
+// background, parallax bands, buttons, score board over the map) driven by
+// the arrow keys as a player would, so the world step and the board's update
+// run in the scene's own update. The figure is the median time a frame;
+// `director_share` is the part of it spent in the director's frame (actions,
+// scheduler, scene visit, draw); for the game scene that is the whole frame.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -23,6 +28,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/View.h"
 #include "engine/render/RenderBackend.h"
@@ -30,7 +36,9 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "game/GameScene.h"
 #include "game/LevelScore.h"
+#include "game/LoadingScene.h"
 #include "game/SimpleMap.h"
 
 namespace {
@@ -56,6 +64,8 @@ struct FrameSize {
 
 const FrameSize SIZES[] = {{1280, 720, 160}, {2560, 1440, 320}};
 
+enum class Host { PLAIN_SCENE, GAME_SCENE };
+
 bool prepareOnce()
 {
     static bool done = false;
@@ -76,7 +86,7 @@ bool prepareOnce()
 // Everything one size needs: the headless view, the art of its resolution.
 class LevelHost {
 public:
-    explicit LevelHost(const FrameSize& size)
+    LevelHost(const FrameSize& size, Host host) : _host(host)
     {
         auto backend = stage::createHeadlessBackend(size.width, size.height);
         if (!backend) return;
@@ -102,16 +112,29 @@ public:
         score->setCurrentLevel(LEVEL);
         score->setCurrentWorld(WORLD);
         stage::SpriteFrameCache* frames = stage::SpriteFrameCache::getInstance();
-        if (!frames->addSpriteFramesWithFile("sprites.plist") ||
-            !frames->addSpriteFramesWithFile("World" + std::to_string(WORLD) + ".plist"))
-            return;
-        _map = SimpleMap::create();
-        if (!_map) return;
+        stage::Scene* scene = nullptr;
+        if (host == Host::GAME_SCENE) {
+            // The sheets the loading scene preloads before it opens the level.
+            for (const std::string& sheet : LoadingScene::getLevelSheets(WORLD)) {
+                if (!frames->addSpriteFramesWithFile(sheet)) return;
+            }
+            scene = GameScene::createScene();
+            _game = scene ? dynamic_cast<GameScene*>(scene->getChildByTag(GameScene::LAYER_TAG)) : nullptr;
+            if (!_game) return;
+            _game->retain();
+            _map = _game->getMap();
+        } else {
+            if (!frames->addSpriteFramesWithFile("sprites.plist") ||
+                !frames->addSpriteFramesWithFile("World" + std::to_string(WORLD) + ".plist"))
+                return;
+            _map = SimpleMap::create();
+            if (!_map) return;
+            scene = stage::Scene::create();
+            scene->addChild(_map);
+            _map->loadMap();
+            score->setHeathPoint(LevelScore::MAX_HEATH_POINT);
+        }
         _map->retain();
-        stage::Scene* scene = stage::Scene::create();
-        scene->addChild(_map);
-        _map->loadMap();
-        score->setHeathPoint(LevelScore::MAX_HEATH_POINT);
         director->runWithScene(scene);
         for (int i = 0; i < WARM_UP_FRAMES; ++i) frame(0);
     }
@@ -121,6 +144,7 @@ public:
         stage::Director* director = stage::Director::getInstance();
         director->reset();
         if (_map) _map->release();
+        if (_game) _game->release();
         stage::SpriteFrameCache::getInstance()->removeSpriteFrames();
         stage::TextureCache::getInstance()->removeAllTextures();
         stage::AutoreleasePool::getInstance()->clear();
@@ -134,28 +158,41 @@ public:
     void frame(int index, double* drawSeconds = nullptr)
     {
         const int phase = (index / PHASE_FRAMES) % 4;
-        if (phase == 1) _map->run(MOVE_DIRECTION_RIGHT);
-        else if (phase == 3) _map->run(MOVE_DIRECTION_LEFT);
-        else _map->idle(phase == 0 ? MOVE_DIRECTION_RIGHT : MOVE_DIRECTION_LEFT);
+        if (_host == Host::GAME_SCENE) {
+            // The arrow keys go down and up where a phase starts.
+            if (index % PHASE_FRAMES == 0) {
+                stage::EventDispatcher* events = stage::Director::getInstance()->getEventDispatcher();
+                events->dispatchKey(stage::KeyCode::KEY_RIGHT_ARROW, phase == 1);
+                events->dispatchKey(stage::KeyCode::KEY_LEFT_ARROW, phase == 3);
+            }
+        } else if (phase == 1) {
+            _map->run(MOVE_DIRECTION_RIGHT);
+        } else if (phase == 3) {
+            _map->run(MOVE_DIRECTION_LEFT);
+        } else {
+            _map->idle(phase == 0 ? MOVE_DIRECTION_RIGHT : MOVE_DIRECTION_LEFT);
+        }
         const auto start = std::chrono::steady_clock::now();
         stage::Director::getInstance()->mainLoop();
         if (drawSeconds) *drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 
 private:
+    Host _host;
     std::unique_ptr<stage::View> _view;
     SimpleMap* _map = nullptr;
+    GameScene* _game = nullptr;
     std::string _folder;
 };
 
-void BM_LevelFrame(benchmark::State& state)
+void runFrames(benchmark::State& state, Host which)
 {
     const FrameSize& size = SIZES[state.range(0)];
     if (!prepareOnce()) {
         state.SkipWithError("the packaged asset tree is missing");
         return;
     }
-    LevelHost host(size);
+    LevelHost host(size, which);
     if (!host.ready()) {
         state.SkipWithError("the level could not be loaded");
         return;
@@ -169,9 +206,27 @@ void BM_LevelFrame(benchmark::State& state)
     state.counters["director_share"] = total > 0 ? drawSeconds / total : 0;
 }
 
+void BM_LevelFrame(benchmark::State& state)
+{
+    runFrames(state, Host::PLAIN_SCENE);
+}
+
+void BM_GameSceneFrame(benchmark::State& state)
+{
+    runFrames(state, Host::GAME_SCENE);
+}
+
 } // namespace
 
 BENCHMARK(BM_LevelFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK(BM_GameSceneFrame)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)

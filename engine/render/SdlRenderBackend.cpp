@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
 
@@ -20,9 +24,11 @@ namespace {
 // Headless frames report the texture limit of a modest phone GPU.
 constexpr int HEADLESS_MAX_TEXTURE_SIZE_PIXELS = 2048;
 // Scaled copies kept for the software renderer: all of them together, and
-// one alone (a whole 2560 x 1440 frame fits).
-constexpr std::size_t SCALED_COPIES_MAX_BYTES = 96u << 20;
-constexpr std::size_t SCALED_COPY_MAX_BYTES = 16u << 20;
+// one alone (a picture twice the height of a 2560 x 1440 frame fits: a far
+// background drawn taller than the frame, beside the parallax bands that
+// each span its width).
+constexpr std::size_t SCALED_COPIES_MAX_BYTES = 160u << 20;
+constexpr std::size_t SCALED_COPY_MAX_BYTES = 32u << 20;
 // A scaled copy not drawn for this many frames is dropped; the check runs
 // this often, and whenever the copies are over their budget.
 constexpr uint64_t SCALED_COPY_IDLE_FRAMES = 120;
@@ -68,6 +74,149 @@ Color4B unpremultiply(const Color4B& c)
         return static_cast<uint8_t>(std::min(straight, 255));
     };
     return {channel(c.r), channel(c.g), channel(c.b), c.a};
+}
+
+// One straight-alpha texel over another, as SDL's software blitter blends
+// them: a see-through texel leaves the frame alone, an opaque one replaces
+// it, and anything between takes (s * a >> 8) + (d * (255 - a) >> 8) per
+// channel, the source's alpha channel counting as 255.
+inline uint32_t blendTexel(uint32_t src, uint32_t dst)
+{
+    const uint32_t a = src >> 24;
+    if (a == 0) return dst;
+    if (a == 255) return src;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t s = shift == 24 ? 255u : (src >> shift) & 0xFFu;
+        const uint32_t d = (dst >> shift) & 0xFFu;
+        out |= (((s * a) >> 8) + ((d * (255 - a)) >> 8)) << shift;
+    }
+    return out;
+}
+
+// `count` RGBA texels blended over the frame's, as blendTexel does.
+void blendSpan(uint8_t* dst, const uint8_t* src, int count)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i max = _mm_set1_epi16(255);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<__m128i*>(dst + i * 4));
+        const __m128i alpha32 = _mm_srli_epi32(s, 24);
+        const __m128i none = _mm_cmpeq_epi32(alpha32, zero);
+        const __m128i full = _mm_cmpeq_epi32(alpha32, _mm_set1_epi32(255));
+        if (_mm_movemask_epi8(none) == 0xFFFF) continue;
+        // Each texel's alpha in its four 16-bit lanes.
+        __m128i alpha16 = _mm_or_si128(alpha32, _mm_slli_epi32(alpha32, 16));
+        const __m128i alphaLo = _mm_unpacklo_epi32(alpha16, alpha16);
+        const __m128i alphaHi = _mm_unpackhi_epi32(alpha16, alpha16);
+        const __m128i sOpaque = _mm_or_si128(s, alphaByte);
+        const __m128i sLo = _mm_unpacklo_epi8(sOpaque, zero);
+        const __m128i sHi = _mm_unpackhi_epi8(sOpaque, zero);
+        const __m128i dLo = _mm_unpacklo_epi8(d, zero);
+        const __m128i dHi = _mm_unpackhi_epi8(d, zero);
+        const __m128i lo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sLo, alphaLo), 8),
+                                         _mm_srli_epi16(_mm_mullo_epi16(dLo, _mm_sub_epi16(max, alphaLo)), 8));
+        const __m128i hi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sHi, alphaHi), 8),
+                                         _mm_srli_epi16(_mm_mullo_epi16(dHi, _mm_sub_epi16(max, alphaHi)), 8));
+        __m128i out = _mm_packus_epi16(lo, hi);
+        out = _mm_or_si128(_mm_and_si128(full, s), _mm_andnot_si128(full, out));
+        out = _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4), out);
+    }
+#endif
+    for (; i < count; ++i) {
+        uint32_t s;
+        uint32_t d;
+        std::memcpy(&s, src + i * 4, 4);
+        std::memcpy(&d, dst + i * 4, 4);
+        d = blendTexel(s, d);
+        std::memcpy(dst + i * 4, &d, 4);
+    }
+}
+
+// Runs shorter than this are blended with their neighbours rather than
+// drawn alone.
+constexpr int SHORT_RUN_TEXELS = 8;
+
+// The runs of each row of a `width` x `height` RGBA picture (`pitch` bytes
+// a row) that show anything.
+void alphaRuns(const uint8_t* pixels, int pitch, int width, int height, std::vector<SdlRenderBackend::AlphaRun>& runs,
+               std::vector<uint32_t>& rowRuns)
+{
+    enum Kind { EMPTY, OPAQUE, MIXED };
+    struct Raw {
+        int x0, x1;
+        Kind kind;
+    };
+    std::vector<Raw> raw;
+    runs.clear();
+    rowRuns.assign(1, 0);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = pixels + static_cast<std::size_t>(y) * pitch;
+        raw.clear();
+        for (int x = 0; x < width; ++x) {
+            const uint8_t a = row[x * 4 + 3];
+            const Kind kind = a == 0 ? EMPTY : a == 255 ? OPAQUE : MIXED;
+            if (!raw.empty() && raw.back().kind == kind) raw.back().x1 = x + 1;
+            else raw.push_back({x, x + 1, kind});
+        }
+        // Short runs between others are blended (exact for any texel), and
+        // neighbouring blended runs become one.
+        std::size_t first = runs.size();
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            Raw r = raw[i];
+            if (raw.size() > 1 && r.x1 - r.x0 < SHORT_RUN_TEXELS) r.kind = MIXED;
+            if (r.kind == EMPTY) continue;
+            const bool opaque = r.kind == OPAQUE;
+            if (runs.size() > first && !opaque && !runs.back().opaque && runs.back().x1 == r.x0) runs.back().x1 = r.x1;
+            else runs.push_back({r.x0, r.x1, opaque});
+        }
+        rowRuns.push_back(static_cast<uint32_t>(runs.size()));
+    }
+}
+
+// The alpha bands of a `width` x `height` RGBA picture (`pitch` bytes a row).
+std::vector<SdlRenderBackend::AlphaBand> alphaBands(const uint8_t* pixels, int pitch, int width, int height)
+{
+    enum Row { EMPTY, OPAQUE, MIXED };
+    std::vector<SdlRenderBackend::AlphaBand> bands;
+    auto classify = [&](int y, int& first, int& last) {
+        const uint8_t* row = pixels + static_cast<std::size_t>(y) * pitch;
+        bool all = true;
+        first = width;
+        last = -1;
+        for (int x = 0; x < width; ++x) {
+            const uint8_t a = row[x * 4 + 3];
+            if (a != 255) all = false;
+            if (a != 0) {
+                if (first == width) first = x;
+                last = x;
+            }
+        }
+        if (last < 0) return EMPTY;
+        return all ? OPAQUE : MIXED;
+    };
+    for (int y = 0; y < height;) {
+        int first = 0;
+        int last = 0;
+        const Row kind = classify(y, first, last);
+        int end = y + 1;
+        for (; end < height; ++end) {
+            int f = 0;
+            int l = 0;
+            if (classify(end, f, l) != kind) break;
+            first = std::min(first, f);
+            last = std::max(last, l);
+        }
+        if (kind == OPAQUE) bands.push_back({0, y, width, end, true});
+        else if (kind == MIXED) bands.push_back({first, y, last + 1, end, false});
+        y = end;
+    }
+    return bands;
 }
 
 } // namespace
@@ -164,9 +313,23 @@ void SdlRenderBackend::beginFrame(const Color4B& clear)
     if (_window) SDL_GetRendererOutputSize(_renderer, &_width, &_height);
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(_renderer);
+    // The clear waits for the first draw: one that replaces every pixel of
+    // the frame (an opaque background) makes it needless.
+    _clearColor = clear;
+    _clearPending = true;
     _inFrame = true;
+}
+
+void SdlRenderBackend::clearIfPending()
+{
+    if (!_clearPending) return;
+    _clearPending = false;
+    // A clear covers the whole frame whatever the clip.
+    if (_clipped) SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, _clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    SDL_RenderClear(_renderer);
+    if (_clipped) SDL_RenderSetClipRect(_renderer, &_clip);
 }
 
 SDL_Texture* SdlRenderBackend::textureFor(Texture2D* texture)
@@ -233,42 +396,36 @@ std::size_t SdlRenderBackend::ScaledKeyHash::operator()(const ScaledKey& key) co
     return h;
 }
 
-bool SdlRenderBackend::isOpaque(Texture2D* texture, const SDL_Rect& source)
+SdlRenderBackend::ScaledCopy& SdlRenderBackend::alphaRecord(Texture2D* texture, const SDL_Rect& source)
 {
     ScaledKey key{texture, texture->getGeneration(), source.x, source.y, source.w, source.h, 0, 0, false};
     auto found = _scaled.find(key);
     if (found != _scaled.end()) {
         found->second.lastFrame = _frameNumber;
-        return found->second.opaque;
-    }
-    const int width = texture->getPixelsWide();
-    const uint8_t* pixels = texture->getPixels().data();
-    bool opaque = source.x >= 0 && source.y >= 0 && source.x + source.w <= width &&
-                  source.y + source.h <= texture->getPixelsHigh();
-    for (int y = source.y; opaque && y < source.y + source.h; ++y) {
-        const uint8_t* row = pixels + (static_cast<std::size_t>(y) * width + source.x) * 4;
-        for (int x = 0; x < source.w; ++x) {
-            if (row[x * 4 + 3] != 255) {
-                opaque = false;
-                break;
-            }
-        }
+        return found->second;
     }
     ScaledCopy record;
     record.lastFrame = _frameNumber;
-    record.opaque = opaque;
-    _scaled.emplace(key, record);
-    return opaque;
+    const int width = texture->getPixelsWide();
+    if (source.x >= 0 && source.y >= 0 && source.x + source.w <= width &&
+        source.y + source.h <= texture->getPixelsHigh()) {
+        const uint8_t* pixels = texture->getPixels().data() + (static_cast<std::size_t>(source.y) * width + source.x) * 4;
+        record.bands = alphaBands(pixels, width * 4, source.w, source.h);
+        if (_surface) alphaRuns(pixels, width * 4, source.w, source.h, record.runs, record.rowRuns);
+        record.opaque = record.bands.size() == 1 && record.bands[0].opaque && record.bands[0].y0 == 0 &&
+                        record.bands[0].y1 == source.h;
+    }
+    return _scaled.emplace(key, std::move(record)).first->second;
 }
 
-SDL_Texture* SdlRenderBackend::scaledCopy(Texture2D* texture, const SDL_Rect& source, int width, int height,
-                                          bool nearest)
+SdlRenderBackend::ScaledCopy* SdlRenderBackend::scaledCopy(Texture2D* texture, const SDL_Rect& source, int width,
+                                                           int height, bool nearest)
 {
     ScaledKey key{texture, texture->getGeneration(), source.x, source.y, source.w, source.h, width, height, nearest};
     auto found = _scaled.find(key);
     if (found != _scaled.end()) {
         found->second.lastFrame = _frameNumber;
-        return found->second.texture;
+        return found->second.texture ? &found->second : nullptr;
     }
     const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
     if (bytes > SCALED_COPY_MAX_BYTES) return nullptr;
@@ -282,13 +439,20 @@ SDL_Texture* SdlRenderBackend::scaledCopy(Texture2D* texture, const SDL_Rect& so
                                                             texH, 32, texW * 4, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Texture* copy = nullptr;
+    std::vector<AlphaBand> bands;
+    std::vector<AlphaRun> runs;
+    std::vector<uint32_t> rowRuns;
     if (whole && scaled) {
         SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
         SDL_Rect from = source;
         int result = nearest ? SDL_SoftStretch(whole, &from, scaled, nullptr)
                              : SDL_SoftStretchLinear(whole, &from, scaled, nullptr);
         if (result == 0) {
-            copy = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+            bands = alphaBands(static_cast<const uint8_t*>(scaled->pixels), scaled->pitch, width, height);
+            if (_surface)
+                alphaRuns(static_cast<const uint8_t*>(scaled->pixels), scaled->pitch, width, height, runs, rowRuns);
+            // Streaming, so that the blender below can read the copy's texels.
+            copy = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
             if (copy && SDL_UpdateTexture(copy, nullptr, scaled->pixels, scaled->pitch) != 0) {
                 SDL_DestroyTexture(copy);
                 copy = nullptr;
@@ -302,9 +466,105 @@ SDL_Texture* SdlRenderBackend::scaledCopy(Texture2D* texture, const SDL_Rect& so
     entry.texture = copy;
     entry.bytes = bytes;
     entry.lastFrame = _frameNumber;
-    _scaled.emplace(key, entry);
+    entry.bands = std::move(bands);
+    entry.runs = std::move(runs);
+    entry.rowRuns = std::move(rowRuns);
     _scaledBytes += bytes;
-    return copy;
+    return &_scaled.emplace(key, std::move(entry)).first->second;
+}
+
+bool SdlRenderBackend::drawBands(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& footprint,
+                                 const ScaledCopy& alpha, bool& ok)
+{
+    const std::vector<AlphaBand>& bands = alpha.bands;
+    const bool runsHere = _surface && alpha.rowRuns.size() == static_cast<std::size_t>(source.h) + 1;
+    // One band that is all of the copy gains nothing from SDL.
+    if (!runsHere && bands.size() == 1 && !bands[0].opaque && bands[0].x0 == 0 && bands[0].y0 == 0 &&
+        bands[0].x1 == source.w && bands[0].y1 == source.h)
+        return false;
+    clearIfPending();
+    // SDL places a copy at its corner cut to whole pixels; the bands keep
+    // that place.
+    const int left = static_cast<int>(footprint.x);
+    const int top = static_cast<int>(footprint.y);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    // A headless frame is blended here, into its own surface, a few times
+    // faster than SDL's blitter and to the same pixels; the texels come from
+    // the texture's own pixels, or from the scaled copy.
+    const uint8_t* texels = nullptr;
+    int pitch = 0;
+    bool locked = false;
+    if (_surface && _surface->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(_surface)) {
+        const auto* upload = _drawing ? static_cast<const Upload*>(_drawing->getBackendHandle()) : nullptr;
+        if (upload && upload->texture == texture) {
+            texels = _drawing->getPixels().data();
+            pitch = _drawing->getPixelsWide() * 4;
+        } else {
+            void* pixels = nullptr;
+            if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+                texels = static_cast<const uint8_t*>(pixels);
+                locked = true;
+            }
+        }
+    }
+    SDL_Rect frame{0, 0, _surface ? _surface->w : _width, _surface ? _surface->h : _height};
+    if (_clipped && !SDL_IntersectRect(&frame, &_clip, &frame)) frame = SDL_Rect{0, 0, 0, 0};
+    ok = true;
+    if (texels && runsHere) {
+        // Row by row: opaque runs copied, see-through ones blended, empty
+        // ones skipped.
+        const SDL_Rect to{left, top, source.w, source.h};
+        SDL_Rect cut;
+        if (SDL_IntersectRect(&to, &frame, &cut)) {
+            SDL_RenderFlush(_renderer);
+            for (int y = cut.y; y < cut.y + cut.h; ++y) {
+                const int row = y - top;
+                const uint8_t* in = texels + static_cast<std::size_t>(source.y + row) * pitch +
+                                    static_cast<std::size_t>(source.x) * 4;
+                uint8_t* out = static_cast<uint8_t*>(_surface->pixels) + static_cast<std::size_t>(y) * _surface->pitch;
+                for (uint32_t i = alpha.rowRuns[row]; i < alpha.rowRuns[row + 1]; ++i) {
+                    const AlphaRun& run = alpha.runs[i];
+                    const int x0 = std::max(run.x0 + left, cut.x);
+                    const int x1 = std::min(run.x1 + left, cut.x + cut.w);
+                    if (x0 >= x1) continue;
+                    const uint8_t* from = in + static_cast<std::size_t>(x0 - left) * 4;
+                    if (run.opaque) std::memcpy(out + x0 * 4, from, static_cast<std::size_t>(x1 - x0) * 4);
+                    else blendSpan(out + x0 * 4, from, x1 - x0);
+                }
+            }
+        }
+        if (locked) SDL_UnlockTexture(texture);
+        return true;
+    }
+    bool flushed = false;
+    for (const AlphaBand& band : bands) {
+        const SDL_Rect from{source.x + band.x0, source.y + band.y0, band.x1 - band.x0, band.y1 - band.y0};
+        if (!band.opaque && texels) {
+            const SDL_Rect to{left + band.x0, top + band.y0, from.w, from.h};
+            SDL_Rect cut;
+            if (!SDL_IntersectRect(&to, &frame, &cut)) continue;
+            if (!flushed) {
+                SDL_RenderFlush(_renderer);
+                flushed = true;
+            }
+            const uint8_t* in = texels + static_cast<std::size_t>(from.y + cut.y - to.y) * pitch +
+                                static_cast<std::size_t>(from.x + cut.x - to.x) * 4;
+            uint8_t* out = static_cast<uint8_t*>(_surface->pixels) + static_cast<std::size_t>(cut.y) * _surface->pitch +
+                           static_cast<std::size_t>(cut.x) * 4;
+            for (int row = 0; row < cut.h; ++row)
+                blendSpan(out + static_cast<std::size_t>(row) * _surface->pitch,
+                          in + static_cast<std::size_t>(row) * pitch, cut.w);
+            continue;
+        }
+        const SDL_FRect to{static_cast<float>(left + band.x0), static_cast<float>(top + band.y0),
+                           static_cast<float>(from.w), static_cast<float>(from.h)};
+        SDL_SetTextureBlendMode(texture, band.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        ok = SDL_RenderCopyF(_renderer, texture, &from, &to) == 0 && ok;
+        flushed = false;
+    }
+    if (locked) SDL_UnlockTexture(texture);
+    return true;
 }
 
 void SdlRenderBackend::dropScaledCopies(const Texture2D* texture)
@@ -347,6 +607,7 @@ void SdlRenderBackend::trimScaledCopies()
 bool SdlRenderBackend::submitGeometry(SDL_Texture* texture, const PixelVertex* vertices, std::size_t vertexCount,
                                       const uint16_t* indices, std::size_t indexCount, SDL_BlendMode blend)
 {
+    clearIfPending();
     if (texture) {
         SDL_SetTextureBlendMode(texture, blend);
         SDL_SetTextureColorMod(texture, 255, 255, 255);
@@ -450,6 +711,7 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
     const Color4B color = corners[0]->color;
     SDL_FRect footprint{x0, y0, x1 - x0, y1 - y0};
     if (!texture) {
+        clearIfPending();
         SDL_SetRenderDrawBlendMode(_renderer, blend);
         SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
         return SDL_RenderFillRectF(_renderer, &footprint) == 0;
@@ -495,10 +757,16 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
     }
     if (!orientation) return false;
 
+    const ScaledCopy* bands = nullptr;
     if (_software && _drawing) {
         const bool plain = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
         // An opaque rectangle blended over anything is the rectangle itself.
-        if (blend == SDL_BLENDMODE_BLEND && plain && isOpaque(_drawing, source)) blend = SDL_BLENDMODE_NONE;
+        const bool straight = blend == SDL_BLENDMODE_BLEND && plain;
+        if (straight) {
+            ScaledCopy& record = alphaRecord(_drawing, source);
+            if (record.opaque) blend = SDL_BLENDMODE_NONE;
+            else bands = &record;
+        }
         if (orientation->angle == 0 && orientation->flip == SDL_FLIP_NONE) {
             // SDL draws the copy at its size cut to whole pixels.
             const int width = static_cast<int>(footprint.w);
@@ -518,13 +786,36 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
                 scaleY == 1.f && !cut) {
                 SDL_ScaleMode mode = SDL_ScaleModeLinear;
                 SDL_GetTextureScaleMode(texture, &mode);
-                if (SDL_Texture* copy = scaledCopy(_drawing, source, width, height, mode == SDL_ScaleModeNearest)) {
-                    texture = copy;
+                ScaledCopy* copy = scaledCopy(_drawing, source, width, height, mode == SDL_ScaleModeNearest);
+                if (copy) {
+                    texture = copy->texture;
                     source = SDL_Rect{0, 0, width, height};
+                    if (bands) bands = copy;
+                } else {
+                    bands = nullptr;
                 }
             }
+            if (bands && (width != source.w || height != source.h || scaleX != 1.f || scaleY != 1.f)) bands = nullptr;
+        } else {
+            bands = nullptr;
         }
     }
+    if (_clearPending) {
+        // An unblended copy over the whole frame writes every pixel the
+        // clear would (SDL cuts the target to whole pixels).
+        const bool covers = blend == SDL_BLENDMODE_NONE && !_clipped && orientation->angle == 0 &&
+                            footprint.x <= 0.f && footprint.y <= 0.f && footprint.x == std::floor(footprint.x) &&
+                            footprint.y == std::floor(footprint.y) &&
+                            static_cast<int>(footprint.x) + static_cast<int>(footprint.w) >= _width &&
+                            static_cast<int>(footprint.y) + static_cast<int>(footprint.h) >= _height;
+        float scaleX = 1.f;
+        float scaleY = 1.f;
+        SDL_RenderGetScale(_renderer, &scaleX, &scaleY);
+        if (covers && scaleX == 1.f && scaleY == 1.f) _clearPending = false;
+        else clearIfPending();
+    }
+    bool drawn = false;
+    if (bands && drawBands(texture, source, footprint, *bands, drawn)) return drawn;
     SDL_SetTextureBlendMode(texture, blend);
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
@@ -677,6 +968,7 @@ void SdlRenderBackend::setClip(const Rect* pixelRect)
 void SdlRenderBackend::endFrame()
 {
     if (!_inFrame) return;
+    clearIfPending();
     SDL_RenderSetClipRect(_renderer, nullptr);
     _clipped = false;
     if (_window) {

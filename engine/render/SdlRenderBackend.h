@@ -36,11 +36,26 @@ public:
     void setKeepFrameCopy(bool keep) override { _keepFrameCopy = keep; }
 
     SDL_Renderer* getSdlRenderer() const { return _renderer; }
+    // Rows of a picture by their alpha: a run of wholly opaque rows, or of
+    // rows with some see-through texels cut to the columns that show
+    // anything. Rows that show nothing are in no band.
+    struct AlphaBand {
+        int x0, y0, x1, y1;  // texels of the picture, ends excluded
+        bool opaque;
+    };
+    // A run of texels of one row that shows something: opaque, or some of
+    // it see-through.
+    struct AlphaRun {
+        int x0, x1;
+        bool opaque;
+    };
     bool supportsPremultipliedBlend() const { return _premultipliedSupported; }
 
 private:
     SdlRenderBackend() = default;
     bool initRenderer();
+    // Clears the frame if nothing has been drawn over all of it yet.
+    void clearIfPending();
     SDL_Texture* textureFor(Texture2D* texture);
     bool submit(SDL_Texture* texture, const PixelVertex* vertices, std::size_t vertexCount, const uint16_t* indices,
                 std::size_t indexCount, SDL_BlendMode blend);
@@ -72,12 +87,24 @@ private:
         std::size_t bytes = 0;
         uint64_t lastFrame = 0;
         bool opaque = false;
+        // The bands of the copy (or of the source rectangle, in an opacity
+        // record), relative to its top left corner.
+        std::vector<AlphaBand> bands;
+        // The same texels row by row: the runs of row y are
+        // runs[rowRuns[y]] up to runs[rowRuns[y + 1]].
+        std::vector<AlphaRun> runs;
+        std::vector<uint32_t> rowRuns;
     };
     // The scaled copy of `source` from `texture` at `width` x `height`, or
     // null when it cannot be made.
-    SDL_Texture* scaledCopy(Texture2D* texture, const SDL_Rect& source, int width, int height, bool nearest);
-    // Whether every texel of `source` is opaque (remembered per texture state).
-    bool isOpaque(Texture2D* texture, const SDL_Rect& source);
+    ScaledCopy* scaledCopy(Texture2D* texture, const SDL_Rect& source, int width, int height, bool nearest);
+    // The opacity record of `source` (remembered per texture state).
+    ScaledCopy& alphaRecord(Texture2D* texture, const SDL_Rect& source);
+    // A blended, unscaled copy drawn band by band: opaque rows copied,
+    // empty rows skipped, the rest blended. False (nothing drawn) when it
+    // is not worth it; `ok` tells whether SDL drew every band.
+    bool drawBands(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& footprint,
+                   const ScaledCopy& alpha, bool& ok);
     void dropScaledCopies(const Texture2D* texture);
     void trimScaledCopies();
 
@@ -89,6 +116,8 @@ private:
     int _height = 0;
     int _maxTextureSize = 2048;
     bool _inFrame = false;
+    bool _clearPending = false;
+    Color4B _clearColor;
     bool _hasFrame = false;
     bool _keepFrameCopy = true;
     bool _premultipliedSupported = false;

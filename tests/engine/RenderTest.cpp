@@ -1,5 +1,6 @@
 // Drawing into a headless frame: what lands where, in which order, clipped
 // and blended how; textures, sprite frames from a sheet and the caches.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -768,3 +769,89 @@ TEST_P(ScaledSpriteTest, ScaledCopiesBlendAndFollowTheirTexture)
 
 INSTANTIATE_TEST_SUITE_P(Filters, ScaledSpriteTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Alias" : "Linear"; });
+
+// The software back end draws see-through copies into a headless frame
+// itself (opaque runs copied, empty ones skipped, the rest blended): every
+// pixel must be the one SDL's own blitter gives, including where a copy
+// runs off the frame, and at every alpha.
+TEST_F(RenderTest, SeeThroughCopiesGiveSdlsOwnPixels)
+{
+    constexpr int W = 48;
+    constexpr int H = 40;
+    // Rows of every kind: empty, opaque, and mixed ones with runs of
+    // opaque, empty and graded texels of many lengths.
+    auto paint = [](int x, int y) -> Color4B {
+        const uint8_t r = static_cast<uint8_t>(x * 5 + y * 3);
+        const uint8_t g = static_cast<uint8_t>(255 - x * 7);
+        const uint8_t b = static_cast<uint8_t>(y * 11 + 40);
+        if (y % 9 == 0) return {r, g, b, 0};
+        if (y % 9 == 1) return {r, g, b, 255};
+        const int run = (x / (1 + y % 5)) % 3;
+        const uint8_t a = run == 0 ? 255 : run == 1 ? 0 : static_cast<uint8_t>((x * 37 + y * 53) % 256);
+        return {r, g, b, a};
+    };
+    Texture2D* texture = paintedTexture(W, H, paint);
+    const int corners[2][2] = {{-4, -6}, {30, 20}};
+    for (const auto& corner : corners) {
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        sprite->setPosition(static_cast<float>(corner[0]), static_cast<float>(corner[1]));
+        root->addChild(sprite);
+    }
+    drawFrame();
+
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, FRAME_W, FRAME_H, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(frame && picture);
+    SDL_FillRect(frame, nullptr, SDL_MapRGBA(frame->format, BACKGROUND.r, BACKGROUND.g, BACKGROUND.b, BACKGROUND.a));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Color4B c = paint(x, y);
+            uint8_t* p = static_cast<uint8_t*>(picture->pixels) + y * picture->pitch + x * 4;
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = c.a;
+        }
+    SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_BLEND);
+    for (const auto& corner : corners) {
+        SDL_Rect to{corner[0], FRAME_H - corner[1] - H, W, H};
+        SDL_BlitSurface(picture, nullptr, frame, &to);
+    }
+    int wrong = 0;
+    for (int y = 0; y < FRAME_H && wrong < 5; ++y)
+        for (int x = 0; x < FRAME_W && wrong < 5; ++x) {
+            const uint8_t* e = static_cast<const uint8_t*>(frame->pixels) + y * frame->pitch + x * 4;
+            const Color4B expected{e[0], e[1], e[2], e[3]};
+            const Color4B got = pixel(x, y);
+            if (got.r != expected.r || got.g != expected.g || got.b != expected.b || got.a != expected.a) {
+                ++wrong;
+                ADD_FAILURE() << "pixel (" << x << ", " << y << "): got (" << int(got.r) << "," << int(got.g) << ","
+                              << int(got.b) << "," << int(got.a) << ") expected (" << int(expected.r) << ","
+                              << int(expected.g) << "," << int(expected.b) << "," << int(expected.a) << ")";
+            }
+        }
+    SDL_FreeSurface(picture);
+    SDL_FreeSurface(frame);
+}
+
+// The clear is left out only under an opaque copy that covers the whole
+// frame; a copy a pixel short, or a frame without it, still shows the clear
+// colour.
+TEST_F(RenderTest, ClearIsSkippedOnlyUnderAWholeFrameOpaqueCopy)
+{
+    Sprite* whole = block(RED, FRAME_W, FRAME_H, Vec2::ZERO);
+    root->addChild(whole);
+    drawFrame();
+    EXPECT_TRUE(near(pixel(0, 0), RED));
+    EXPECT_TRUE(near(pixel(FRAME_W - 1, FRAME_H - 1), RED));
+    whole->removeFromParent();
+    Sprite* shortOne = block(GREEN, FRAME_W - 1, FRAME_H, Vec2::ZERO);
+    root->addChild(shortOne);
+    drawFrame();
+    EXPECT_TRUE(near(pixel(0, 0), GREEN));
+    EXPECT_TRUE(near(pixel(FRAME_W - 1, 0), BACKGROUND));
+    shortOne->removeFromParent();
+    drawFrame();
+    EXPECT_TRUE(near(pixel(FRAME_W / 2, FRAME_H / 2), BACKGROUND));
+}
