@@ -332,16 +332,7 @@ void GameScene::onEnter()
         out.String(track.c_str());
         return std::string(buffer.GetString());
     });
-    RunReport::setTraceProvider([map](TraceFields& fields) {
-        Player* hero = map->getPlayer();
-        if (!hero) return false;
-        fields.x = hero->getPositionX();
-        fields.y = hero->getPositionY();
-        fields.status = hero->getPlayerStatus();
-        fields.mapX = map->getPositionX();
-        fields.mapY = map->getPositionY();
-        return true;
-    });
+    RunReport::setTraceProvider([map](TraceFields& fields) { return map->getTraceFields(fields); });
     UiStateReport::setTouchAreas(this, [this] {
         std::vector<UiStateReport::Item> items;
         const bool enabled = _touchesOn && !_popupShown;
