@@ -796,8 +796,7 @@ void GameScene::pauseGame(Ref*)
         }
         _pauseDialog->setGoToMainMenuCallBack([this] { onLevelQuit(); });
         _pauseDialog->setResumeCallBack([this] { onResumeClick(); });
-        _pauseDialog->setGlobalZOrder(BaseDialog::DIALOG_GLOBAL_Z);
-        addChild(_pauseDialog);
+        addDialog(_pauseDialog);
     }
     _pauseDialog->showDialogWithAdBanner(nullptr);
 }
@@ -839,8 +838,7 @@ void GameScene::onLevelQuit()
         }
         _quitDialog->setNoCallBack([this] { onQuitLevelNoButtonClick(); });
         _quitDialog->setYesCallBack([this] { onQuitLevelYesButtonClick(); });
-        _quitDialog->setGlobalZOrder(BaseDialog::DIALOG_GLOBAL_Z);
-        addChild(_quitDialog);
+        addDialog(_quitDialog);
     }
     _quitDialog->showDialog(nullptr);
     _playState = GAME_SCENE_STATE_QUIT_ASKED;
@@ -930,13 +928,18 @@ void GameScene::onShopCallBack()
     _flow->updateFromShop();
 }
 
+void GameScene::addDialog(BaseDialog* dialog)
+{
+    dialog->setGlobalZOrder(BaseDialog::DIALOG_GLOBAL_Z);
+    addChild(dialog);
+}
+
 void GameScene::showMessageDialog(BaseDialog* dialog)
 {
     if (!dialog) return;
     if (_messageDialog) _messageDialog->removeFromParentAndCleanup(true);
     _messageDialog = dialog;
-    dialog->setGlobalZOrder(BaseDialog::DIALOG_GLOBAL_Z);
-    addChild(dialog);
+    addDialog(dialog);
     jni_callHideAdmobBanner();
     dialog->showDialog(nullptr);
 }
@@ -1004,8 +1007,7 @@ void GameScene::displayTutorial(int index)
             return;
         }
         _tutorialDialog->setCloseCallBack([this] { onResumeClick(); });
-        _tutorialDialog->setGlobalZOrder(BaseDialog::DIALOG_GLOBAL_Z);
-        addChild(_tutorialDialog);
+        addDialog(_tutorialDialog);
     }
     _tutorialDialog->showDialog(nullptr);
     resetControlState();
