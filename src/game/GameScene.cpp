@@ -74,6 +74,37 @@ bool isPressed(const Sprite* button)
     return button && button->getTag() == BUTTON_PRESSED;
 }
 
+// What the keyboard drives; each control answers to several keys.
+enum class KeyControl { NONE, LEFT, RIGHT, JUMP, SHOOT };
+
+struct KeyBinding {
+    KeyCode code;
+    KeyControl control;
+};
+
+constexpr KeyBinding KEY_BINDINGS[] = {
+    {KeyCode::KEY_LEFT_ARROW, KeyControl::LEFT}, {KeyCode::KEY_A, KeyControl::LEFT},
+    {KeyCode::KEY_RIGHT_ARROW, KeyControl::RIGHT}, {KeyCode::KEY_D, KeyControl::RIGHT},
+    {KeyCode::KEY_SPACE, KeyControl::JUMP}, {KeyCode::KEY_UP_ARROW, KeyControl::JUMP},
+    {KeyCode::KEY_W, KeyControl::JUMP}, {KeyCode::KEY_X, KeyControl::SHOOT},
+    {KeyCode::KEY_J, KeyControl::SHOOT}, {KeyCode::KEY_CTRL, KeyControl::SHOOT},
+};
+
+KeyControl controlOf(KeyCode code)
+{
+    for (const KeyBinding& binding : KEY_BINDINGS)
+        if (binding.code == code) return binding.control;
+    return KeyControl::NONE;
+}
+
+// Some key of `control` is held down now.
+bool isControlHeld(const EventDispatcher* dispatcher, KeyControl control)
+{
+    for (const KeyBinding& binding : KEY_BINDINGS)
+        if (binding.control == control && dispatcher->isKeyPressed(binding.code)) return true;
+    return false;
+}
+
 } // namespace
 
 void GameScene::setTileMapPath(const std::string& path)
@@ -332,16 +363,7 @@ void GameScene::onEnter()
         out.String(track.c_str());
         return std::string(buffer.GetString());
     });
-    RunReport::setTraceProvider([map](TraceFields& fields) {
-        Player* hero = map->getPlayer();
-        if (!hero) return false;
-        fields.x = hero->getPositionX();
-        fields.y = hero->getPositionY();
-        fields.status = hero->getPlayerStatus();
-        fields.mapX = map->getPositionX();
-        fields.mapY = map->getPositionY();
-        return true;
-    });
+    RunReport::setTraceProvider([map](TraceFields& fields) { return map->getTraceFields(fields); });
     UiStateReport::setTouchAreas(this, [this] {
         std::vector<UiStateReport::Item> items;
         const bool enabled = _touchesOn && !_popupShown;
@@ -621,53 +643,44 @@ void GameScene::keyJump(bool down)
 void GameScene::onKeyPressed(KeyCode code)
 {
     if (_popupShown || !_touchesOn || BaseDialog::isKeyboardTakenByDialog()) return;
-    switch (code) {
-    case KeyCode::KEY_LEFT_ARROW:
-    case KeyCode::KEY_A:
+    switch (controlOf(code)) {
+    case KeyControl::LEFT:
         _leftKey = true;
         keyMove(true, true);
         break;
-    case KeyCode::KEY_RIGHT_ARROW:
-    case KeyCode::KEY_D:
+    case KeyControl::RIGHT:
         _rightKey = true;
         keyMove(false, true);
         break;
-    case KeyCode::KEY_SPACE:
-    case KeyCode::KEY_UP_ARROW:
-    case KeyCode::KEY_W:
+    case KeyControl::JUMP:
         keyJump(true);
         break;
-    case KeyCode::KEY_X:
-    case KeyCode::KEY_J:
-    case KeyCode::KEY_CTRL:
+    case KeyControl::SHOOT:
         _map->shoot(_direction);
         break;
-    default:
+    case KeyControl::NONE:
         break;
     }
 }
 
 void GameScene::onKeyReleased(KeyCode code)
 {
-    switch (code) {
-    case KeyCode::KEY_LEFT_ARROW:
-    case KeyCode::KEY_A:
+    switch (controlOf(code)) {
+    case KeyControl::LEFT:
         if (!_leftKey) return;
         _leftKey = false;
         keyMove(true, false);
         return;
-    case KeyCode::KEY_RIGHT_ARROW:
-    case KeyCode::KEY_D:
+    case KeyControl::RIGHT:
         if (!_rightKey) return;
         _rightKey = false;
         keyMove(false, false);
         return;
-    case KeyCode::KEY_SPACE:
-    case KeyCode::KEY_UP_ARROW:
-    case KeyCode::KEY_W:
+    case KeyControl::JUMP:
         keyJump(false);
         return;
-    default:
+    case KeyControl::SHOOT:
+    case KeyControl::NONE:
         break;
     }
     // The open dialog answers its own back key (its back button).
@@ -679,15 +692,10 @@ void GameScene::onKeyReleased(KeyCode code)
 void GameScene::syncHeldKeys()
 {
     if (_popupShown || !_touchesOn || BaseDialog::isKeyboardTakenByDialog()) return;
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    auto anyHeld = [dispatcher](std::initializer_list<KeyCode> codes) {
-        for (KeyCode code : codes)
-            if (dispatcher->isKeyPressed(code)) return true;
-        return false;
-    };
-    const bool left = anyHeld({KeyCode::KEY_LEFT_ARROW, KeyCode::KEY_A});
-    const bool right = anyHeld({KeyCode::KEY_RIGHT_ARROW, KeyCode::KEY_D});
-    const bool jump = anyHeld({KeyCode::KEY_SPACE, KeyCode::KEY_UP_ARROW, KeyCode::KEY_W});
+    const EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    const bool left = isControlHeld(dispatcher, KeyControl::LEFT);
+    const bool right = isControlHeld(dispatcher, KeyControl::RIGHT);
+    const bool jump = isControlHeld(dispatcher, KeyControl::JUMP);
     if (left != _leftKey) {
         _leftKey = left;
         keyMove(true, left);
@@ -788,8 +796,7 @@ void GameScene::pauseGame(Ref*)
         }
         _pauseDialog->setGoToMainMenuCallBack([this] { onLevelQuit(); });
         _pauseDialog->setResumeCallBack([this] { onResumeClick(); });
-        _pauseDialog->setGlobalZOrder(BaseDialog::DIALOG_GLOBAL_Z);
-        addChild(_pauseDialog);
+        addDialog(_pauseDialog);
     }
     _pauseDialog->showDialogWithAdBanner(nullptr);
 }
@@ -831,8 +838,7 @@ void GameScene::onLevelQuit()
         }
         _quitDialog->setNoCallBack([this] { onQuitLevelNoButtonClick(); });
         _quitDialog->setYesCallBack([this] { onQuitLevelYesButtonClick(); });
-        _quitDialog->setGlobalZOrder(BaseDialog::DIALOG_GLOBAL_Z);
-        addChild(_quitDialog);
+        addDialog(_quitDialog);
     }
     _quitDialog->showDialog(nullptr);
     _playState = GAME_SCENE_STATE_QUIT_ASKED;
@@ -922,13 +928,18 @@ void GameScene::onShopCallBack()
     _flow->updateFromShop();
 }
 
+void GameScene::addDialog(BaseDialog* dialog)
+{
+    dialog->setGlobalZOrder(BaseDialog::DIALOG_GLOBAL_Z);
+    addChild(dialog);
+}
+
 void GameScene::showMessageDialog(BaseDialog* dialog)
 {
     if (!dialog) return;
     if (_messageDialog) _messageDialog->removeFromParentAndCleanup(true);
     _messageDialog = dialog;
-    dialog->setGlobalZOrder(BaseDialog::DIALOG_GLOBAL_Z);
-    addChild(dialog);
+    addDialog(dialog);
     jni_callHideAdmobBanner();
     dialog->showDialog(nullptr);
 }
@@ -996,8 +1007,7 @@ void GameScene::displayTutorial(int index)
             return;
         }
         _tutorialDialog->setCloseCallBack([this] { onResumeClick(); });
-        _tutorialDialog->setGlobalZOrder(BaseDialog::DIALOG_GLOBAL_Z);
-        addChild(_tutorialDialog);
+        addDialog(_tutorialDialog);
     }
     _tutorialDialog->showDialog(nullptr);
     resetControlState();

@@ -193,6 +193,8 @@ private:
     void keyJump(bool down);
     void openLoadingTowards(int level);
     void showMessageDialog(BaseDialog* dialog);
+    // A dialog of the scene, over everything else.
+    void addDialog(BaseDialog* dialog);
     float distanceSquared(const stage::Sprite* button, const stage::Vec2& p) const;
 
     bool _touchMoveSet = false;

@@ -24,6 +24,7 @@
 #include "game/LostALifeDialog.h"
 #include "game/SaveMeDialog.h"
 #include "game/SaveMeGemConfig.h"
+#include "game/ScoreDialog.h"
 #include "game/SimpleMap.h"
 #include "game/SkipLevelDialog.h"
 #include "map/AlivePopup.h"
@@ -63,6 +64,17 @@ std::string format(const char* pattern, int value)
     char text[96];
     std::snprintf(text, sizeof text, pattern, value);
     return text;
+}
+
+// The level's figures that both end-of-level dialogs show.
+void showLevelFigures(ScoreDialog* dialog)
+{
+    LevelScore* score = LevelScore::getInstance();
+    dialog->setTimeRemain(static_cast<int>(score->getTotalTime() - score->getCompleteTime()));
+    dialog->setDieTimes(score->getCountTimedie());
+    dialog->setReward(score->pointAllObject());
+    dialog->setTotalScore(score->getTotalScore());
+    dialog->setHighScoreLevel(score->getCurrentLevel());
 }
 
 } // namespace
@@ -402,18 +414,13 @@ void LevelFlow::levelFailed()
 
 void LevelFlow::showGameOverDialog()
 {
-    LevelScore* score = LevelScore::getInstance();
     GameOverDialog* dialog = GameOverDialog::create();
     if (!dialog) {
         STAGE_LOG_ERROR("LevelFlow: no game-over dialog; the level is left");
         onMapButtonClick();
         return;
     }
-    dialog->setTimeRemain(static_cast<int>(score->getTotalTime() - score->getCompleteTime()));
-    dialog->setDieTimes(score->getCountTimedie());
-    dialog->setReward(score->pointAllObject());
-    dialog->setTotalScore(score->getTotalScore());
-    dialog->setHighScoreLevel(score->getCurrentLevel());
+    showLevelFigures(dialog);
     dialog->setGoToMainMenuCallBack([this] { onMapButtonClick(); });
     dialog->setShareCallBack([this] { onShareButtonClick(); });
     dialog->setGoToShopCallBack([this] { onGoToShopClick(); });
@@ -553,21 +560,27 @@ void LevelFlow::saveWalletItem(const char* tag, int quantity, bool purchased)
     item->createOrUpdateShopItem();
 }
 
-void LevelFlow::purchasedForSaveMeSucessfully(const std::string& productId)
+bool LevelFlow::creditPurchase(const std::string& productId, int price, bool restoreLife, int& gems)
 {
-    removeSlot(_infoDialog);
     LevelScore* score = LevelScore::getInstance();
     const int bought = packQuantity(productId);
     if (bought <= 0) STAGE_LOG_WARN("LevelFlow: no gem pack is sold as \"%s\"; nothing is credited", productId.c_str());
-    const int gems = score->getNumberGem() + std::max(bought, 0);
-    const bool covered = gems >= _saveMePrice;
-    score->setNumberGem(covered ? gems - _saveMePrice : gems);
-    if (covered) restoreHeartsAndLife();
+    gems = score->getNumberGem() + std::max(bought, 0);
+    const bool covered = gems >= price;
+    score->setNumberGem(covered ? gems - price : gems);
+    if (covered && restoreLife) restoreHeartsAndLife();
     DatabaseTransaction transaction;
     saveWalletItem(SHOP_ITEM_MOX_GEM, score->getNumberGem(), bought > 0);
     saveGemAndHp();
     transaction.commit();
-    if (!covered) {
+    return covered;
+}
+
+void LevelFlow::purchasedForSaveMeSucessfully(const std::string& productId)
+{
+    removeSlot(_infoDialog);
+    int gems = 0;
+    if (!creditPurchase(productId, _saveMePrice, true, gems)) {
         STAGE_LOG_INFO("LevelFlow: the gems bought do not cover the continue (%d of %d); the level is failed", gems,
                        _saveMePrice);
         onCloseSaveMeDialog();
@@ -581,19 +594,8 @@ void LevelFlow::purchasedForSkipLevelSucessfully(const std::string& productId)
     _dialogState = DIALOG_STATE_IDLE;
     if (_skipInfoDialog) _skipInfoDialog->hideLoading();
     removeSlot(_skipInfoDialog);
-    LevelScore* score = LevelScore::getInstance();
-    const int bought = packQuantity(productId);
-    if (bought <= 0) STAGE_LOG_WARN("LevelFlow: no gem pack is sold as \"%s\"; nothing is credited", productId.c_str());
-    const int gems = score->getNumberGem() + std::max(bought, 0);
-    const bool covered = gems >= SKIP_LEVEL_PRICE;
-    score->setNumberGem(covered ? gems - SKIP_LEVEL_PRICE : gems);
-    {
-        DatabaseTransaction transaction;
-        saveWalletItem(SHOP_ITEM_MOX_GEM, score->getNumberGem(), bought > 0);
-        saveGemAndHp();
-        transaction.commit();
-    }
-    if (!covered) {
+    int gems = 0;
+    if (!creditPurchase(productId, SKIP_LEVEL_PRICE, false, gems)) {
         STAGE_LOG_INFO("LevelFlow: the gems bought do not cover the skip (%d of %d)", gems, SKIP_LEVEL_PRICE);
         onLostALifeDialogSkipLevelClick();
         return;
@@ -695,19 +697,14 @@ bool LevelFlow::afterCompleteLevelGame()
 
 void LevelFlow::showGameCompleteDialog()
 {
-    LevelScore* score = LevelScore::getInstance();
     GameCompleteDialogv2* dialog = GameCompleteDialogv2::create();
     if (!dialog) {
         STAGE_LOG_ERROR("LevelFlow: no level-complete dialog; the level is left");
         onMapButtonClick();
         return;
     }
-    dialog->setTimeRemain(static_cast<int>(score->getTotalTime() - score->getCompleteTime()));
-    dialog->setDieTimes(score->getCountTimedie());
-    dialog->setReward(score->pointAllObject());
-    dialog->setTotalScore(score->getTotalScore());
-    dialog->setNumberStar(score->getStar());
-    dialog->setHighScoreLevel(score->getCurrentLevel());
+    showLevelFigures(dialog);
+    dialog->setNumberStar(LevelScore::getInstance()->getStar());
     dialog->setShareCallBack([this] { onShareButtonClick(); });
     dialog->setNextCallBack([this] { onNextButtonClick(); });
     dialog->setAgainCallBack([this] { onTryAgainButtonClick(); });

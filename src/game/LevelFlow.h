@@ -93,6 +93,11 @@ public:
     void purchasedForSaveMeSucessfully(const std::string& productId);
     void purchasedForSkipLevelSucessfully(const std::string& productId);
     void purchasedForSkipLevelFailed();
+    // Credits the gems of the pack sold under `productId` and, where they
+    // cover `price`, pays it (a continue, `restoreLife`, also gets its hearts
+    // and life back); the wallet is stored as one. `gems` is the balance
+    // before paying; answers whether it covered the price.
+    bool creditPurchase(const std::string& productId, int price, bool restoreLife, int& gems);
     // ---- revival
     void revivalPlayer();
     void visiblePlayer();

@@ -157,16 +157,7 @@ void LevelTestScene::onEnter()
         }
     };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
-    RunReport::setTraceProvider([map](TraceFields& fields) {
-        Player* hero = map->getPlayer();
-        if (!hero) return false;
-        fields.x = hero->getPositionX();
-        fields.y = hero->getPositionY();
-        fields.status = hero->getPlayerStatus();
-        fields.mapX = map->getPositionX();
-        fields.mapY = map->getPositionY();
-        return true;
-    });
+    RunReport::setTraceProvider([map](TraceFields& fields) { return map->getTraceFields(fields); });
 }
 
 void LevelTestScene::onExit()

@@ -10,6 +10,7 @@
 
 #include "data/PlayerInfo.h"
 #include "engine/core/Log.h"
+#include "engine/platform/RunReport.h"
 #include "engine/platform/View.h"
 #include "engine/scene/Director.h"
 #include "engine/tilemap/TMXTiledMap.h"
@@ -915,6 +916,17 @@ std::string SimpleMap::getLevelStateJson() const
     out.Bool(_levelStopped);
     out.EndObject();
     return buffer.GetString();
+}
+
+bool SimpleMap::getTraceFields(TraceFields& fields) const
+{
+    if (!_player) return false;
+    fields.x = _player->getPositionX();
+    fields.y = _player->getPositionY();
+    fields.status = _player->getPlayerStatus();
+    fields.mapX = getPositionX();
+    fields.mapY = getPositionY();
+    return true;
 }
 
 std::string SimpleMap::getHeroStateJson() const

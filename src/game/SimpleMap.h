@@ -26,6 +26,7 @@ class Water;
 namespace stage {
 class Node;
 class TMXTiledMap;
+struct TraceFields;
 }
 
 // One water area of the object group "Water", in map-local points.
@@ -147,6 +148,9 @@ public:
     std::string getLevelStateJson() const;
     std::string getHeroStateJson() const;
     static std::string getScoreStateJson();
+    // The run trace's fields of this frame: the hero's position and status
+    // and the map layer's position; false without a hero.
+    bool getTraceFields(stage::TraceFields& fields) const;
 
     // ---- the world step (SimpleMapWorld.cpp)
     // One frame of play, as the scene's controls ask for it: the hero's move

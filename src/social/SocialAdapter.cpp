@@ -4,6 +4,7 @@
 #include "social/SocialAdapter.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "data/ConfigInfo.h"
 #include "data/JsonUtils.h"
@@ -65,14 +66,29 @@ void writeIdentity(JsonWriter& writer)
     writeString(writer, "fbEmail", config ? config->getFbEmail() : std::string());
 }
 
-std::string identityOnlyBody()
+// A request body: one JSON object whose members `members` writes.
+std::string jsonBody(const std::function<void(JsonWriter&)>& members)
 {
     rapidjson::StringBuffer buffer;
     JsonWriter writer(buffer);
     writer.StartObject();
-    writeIdentity(writer);
+    members(writer);
     writer.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+// A body that starts with the identity, then what `members` writes.
+std::string identityBody(const std::function<void(JsonWriter&)>& members)
+{
+    return jsonBody([&members](JsonWriter& writer) {
+        writeIdentity(writer);
+        members(writer);
+    });
+}
+
+std::string identityOnlyBody()
+{
+    return jsonBody(writeIdentity);
 }
 
 std::string dictionaryText(RefDictionary* request, const char* key)
@@ -288,28 +304,23 @@ void SocialAdapter::openAskFriendDialogDeferred(Ref*)
 void SocialAdapter::registerToken(AsyncCallBack* callback)
 {
     ConfigInfo* config = ConfigInfo::getInstance();
-    rapidjson::StringBuffer buffer;
-    JsonWriter writer(buffer);
-    writer.StartObject();
-    writeString(writer, "fbToken", config ? config->getFbToken() : std::string());
-    writeString(writer, "fbAppId", config ? config->getFbAppId() : std::string());
-    writer.EndObject();
-    sendRequest("/post_facebook_token", std::string(buffer.GetString(), buffer.GetSize()), FACEBOOK_POST_TOKEN_TAG,
-                callback);
+    const std::string body = jsonBody([&](JsonWriter& writer) {
+        writeString(writer, "fbToken", config ? config->getFbToken() : std::string());
+        writeString(writer, "fbAppId", config ? config->getFbAppId() : std::string());
+    });
+    sendRequest("/post_facebook_token", body, FACEBOOK_POST_TOKEN_TAG, callback);
 }
 
 void SocialAdapter::getFriendList()
 {
     if (deferUntilLoggedIn(callfuncO_selector(SocialAdapter::getFriendListDeferred), nullptr)) return;
-    rapidjson::StringBuffer buffer;
-    JsonWriter writer(buffer);
     ConfigInfo* config = ConfigInfo::getInstance();
-    writer.StartObject();
-    // This one names the e-mail first.
-    writeString(writer, "fbEmail", config ? config->getFbEmail() : std::string());
-    writeString(writer, "fbAppId", config ? config->getFbAppId() : std::string());
-    writer.EndObject();
-    sendRequest("/friend_list", std::string(buffer.GetString(), buffer.GetSize()), FACEBOOK_GET_FRIEND_LIST_TAG);
+    const std::string body = jsonBody([&](JsonWriter& writer) {
+        // This one names the e-mail first.
+        writeString(writer, "fbEmail", config ? config->getFbEmail() : std::string());
+        writeString(writer, "fbAppId", config ? config->getFbAppId() : std::string());
+    });
+    sendRequest("/friend_list", body, FACEBOOK_GET_FRIEND_LIST_TAG);
 }
 
 void SocialAdapter::syncHighScore()
@@ -318,14 +329,11 @@ void SocialAdapter::syncHighScore()
         STAGE_LOG("SocialAdapter::syncHighScore: no Facebook id stored; nothing sent");
         return;
     }
-    rapidjson::StringBuffer buffer;
-    JsonWriter writer(buffer);
-    writer.StartObject();
-    writeIdentity(writer);
-    writer.Key("scores");
-    writeScores(writer);
-    writer.EndObject();
-    sendRequest("/sync_highscore", std::string(buffer.GetString(), buffer.GetSize()), FACEBOOK_SYNC_HIGH_SCORE_TAG);
+    const std::string body = identityBody([&](JsonWriter& writer) {
+        writer.Key("scores");
+        writeScores(writer);
+    });
+    sendRequest("/sync_highscore", body, FACEBOOK_SYNC_HIGH_SCORE_TAG);
 }
 
 void SocialAdapter::getFriendByLevelId(int level)
@@ -334,14 +342,10 @@ void SocialAdapter::getFriendByLevelId(int level)
                            RefString::create(std::to_string(level)))) {
         return;
     }
-    rapidjson::StringBuffer buffer;
-    JsonWriter writer(buffer);
-    writer.StartObject();
-    writeIdentity(writer);
-    writeString(writer, "levelId", std::to_string(level));
-    writer.EndObject();
-    sendRequest("/get_friend_by_level", std::string(buffer.GetString(), buffer.GetSize()),
-                FACEBOOK_GET_FRIEND_BY_LEVEL_TAG);
+    const std::string body = identityBody([&](JsonWriter& writer) {
+        writeString(writer, "levelId", std::to_string(level));
+    });
+    sendRequest("/get_friend_by_level", body, FACEBOOK_GET_FRIEND_BY_LEVEL_TAG);
 }
 
 void SocialAdapter::getFriendLevel()
@@ -356,33 +360,26 @@ void SocialAdapter::syncUserData(bool firstTime)
         STAGE_LOG("SocialAdapter::syncUserData: no Facebook id stored; nothing sent");
         return;
     }
-    rapidjson::StringBuffer buffer;
-    JsonWriter writer(buffer);
-    writer.StartObject();
-    writeIdentity(writer);
-    writer.Key("scores");
-    writeScores(writer);
-    writer.Key("items");
-    writeItems(writer);
-    writer.Key("first_time");
-    writer.Int(firstTime ? 1 : 0);
-    writer.EndObject();
-    sendRequest("/sync_data", std::string(buffer.GetString(), buffer.GetSize()), FACEBOOK_SYNC_USER_DATA_TAG);
+    const std::string body = identityBody([&](JsonWriter& writer) {
+        writer.Key("scores");
+        writeScores(writer);
+        writer.Key("items");
+        writeItems(writer);
+        writer.Key("first_time");
+        writer.Int(firstTime ? 1 : 0);
+    });
+    sendRequest("/sync_data", body, FACEBOOK_SYNC_USER_DATA_TAG);
     getFriendLevel();
 }
 
 void SocialAdapter::submitFriendRequest(RefDictionary* request)
 {
     if (deferUntilLoggedIn(callfuncO_selector(SocialAdapter::submitFriendRequestDeferred), request)) return;
-    rapidjson::StringBuffer buffer;
-    JsonWriter writer(buffer);
-    writer.StartObject();
-    writeIdentity(writer);
-    writeString(writer, "requestId", dictionaryText(request, FACEBOOK_REQUEST_ID_KEY));
-    writeString(writer, "recipients", dictionaryText(request, FACEBOOK_REQUEST_RECIPIENT_LIST));
-    writer.EndObject();
-    sendRequest("/ask_gift_request", std::string(buffer.GetString(), buffer.GetSize()),
-                FACEBOOK_SUBMIT_FRIEND_REQUEST_TAG);
+    const std::string body = identityBody([&](JsonWriter& writer) {
+        writeString(writer, "requestId", dictionaryText(request, FACEBOOK_REQUEST_ID_KEY));
+        writeString(writer, "recipients", dictionaryText(request, FACEBOOK_REQUEST_RECIPIENT_LIST));
+    });
+    sendRequest("/ask_gift_request", body, FACEBOOK_SUBMIT_FRIEND_REQUEST_TAG);
 }
 
 void SocialAdapter::getFriendRequest()
@@ -394,14 +391,10 @@ void SocialAdapter::getFriendRequest()
 void SocialAdapter::sendRequestGift(RefDictionary* request)
 {
     if (deferUntilLoggedIn(callfuncO_selector(SocialAdapter::sendRequestGiftDeferred), request)) return;
-    rapidjson::StringBuffer buffer;
-    JsonWriter writer(buffer);
-    writer.StartObject();
-    writeIdentity(writer);
-    writeString(writer, "fromFriends", dictionaryText(request, FACEBOOK_REQUEST_GIFT_FROM_FRIENDS));
-    writer.EndObject();
-    sendRequest("/accept_request_gift", std::string(buffer.GetString(), buffer.GetSize()),
-                FACEBOOK_SEND_GIFT_REQUEST_TAG);
+    const std::string body = identityBody([&](JsonWriter& writer) {
+        writeString(writer, "fromFriends", dictionaryText(request, FACEBOOK_REQUEST_GIFT_FROM_FRIENDS));
+    });
+    sendRequest("/accept_request_gift", body, FACEBOOK_SEND_GIFT_REQUEST_TAG);
 }
 
 void SocialAdapter::markReceivedGift()
@@ -416,28 +409,22 @@ void SocialAdapter::shopSyncInformation(bool firstTime)
         STAGE_LOG("SocialAdapter::shopSyncInformation: no Facebook id stored; nothing sent");
         return;
     }
-    rapidjson::StringBuffer buffer;
-    JsonWriter writer(buffer);
-    writer.StartObject();
-    writeIdentity(writer);
-    writer.Key("items");
-    writeItems(writer);
-    writer.Key("first_time");
-    writer.Int(firstTime ? 1 : 0);
-    writer.EndObject();
-    sendRequest("/shop_sync_information", std::string(buffer.GetString(), buffer.GetSize()),
-                API_SHOP_GET_SYNC_INFORMATION_TAG);
+    const std::string body = identityBody([&](JsonWriter& writer) {
+        writer.Key("items");
+        writeItems(writer);
+        writer.Key("first_time");
+        writer.Int(firstTime ? 1 : 0);
+    });
+    sendRequest("/shop_sync_information", body, API_SHOP_GET_SYNC_INFORMATION_TAG);
 }
 
 void SocialAdapter::getLastestAssetLink()
 {
     ConfigInfo* config = ConfigInfo::getInstance();
-    rapidjson::StringBuffer buffer;
-    JsonWriter writer(buffer);
-    writer.StartObject();
-    writeString(writer, "fbAppId", config ? config->getFbAppId() : std::string());
-    writer.EndObject();
-    sendRequest("/lastest_link", std::string(buffer.GetString(), buffer.GetSize()), API_GET_LASTEST_ASSET_LINK_TAG);
+    const std::string body = jsonBody([&](JsonWriter& writer) {
+        writeString(writer, "fbAppId", config ? config->getFbAppId() : std::string());
+    });
+    sendRequest("/lastest_link", body, API_GET_LASTEST_ASSET_LINK_TAG);
 }
 
 void SocialAdapter::invitedFriends(RefDictionary* request)

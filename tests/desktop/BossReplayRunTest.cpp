@@ -20,6 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using pocko_test::readFile;
+using pocko_test::readTrace;
+using pocko_test::TraceRow;
 
 struct BossReplay {
     const char* name;
@@ -31,29 +33,6 @@ struct BossReplay {
 void PrintTo(const BossReplay& replay, std::ostream* out)
 {
     *out << replay.name;
-}
-
-struct TracePoint {
-    int frame = 0;
-    double x = 0.0;
-    double y = 0.0;
-};
-
-std::vector<TracePoint> readTrace(const fs::path& file)
-{
-    std::vector<TracePoint> rows;
-    std::istringstream in(readFile(file));
-    std::string line;
-    std::getline(in, line);  // the header
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        std::stringstream split(line);
-        std::string field;
-        while (std::getline(split, field, ',')) fields.push_back(field);
-        if (fields.size() < 4 || fields[2].empty()) continue;
-        rows.push_back({std::stoi(fields[0]), std::stod(fields[2]), std::stod(fields[3])});
-    }
-    return rows;
 }
 
 const std::vector<BossReplay>& bossReplays()
@@ -125,10 +104,10 @@ TEST_P(BossReplayRun, BossDiesAndTheHeroReachesTheFinishAlive)
     // floor.
     const double finishX = level["complete"][0].GetDouble();
     const double finishFloor = level["complete"][1].GetDouble() - 16.0;
-    const std::vector<TracePoint> trace = readTrace(dir / "t.csv");
+    const std::vector<TraceRow> trace = readTrace(dir / "t.csv");
     ASSERT_FALSE(trace.empty());
     bool reached = false;
-    for (const TracePoint& row : trace) {
+    for (const TraceRow& row : trace) {
         if (std::fabs(row.x - finishX) <= 32.0 && std::fabs(row.y - finishFloor) < 1.0) {
             reached = true;
             break;

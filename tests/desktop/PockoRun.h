@@ -35,6 +35,33 @@ inline std::string readFile(const fs::path& path)
     return text.str();
 }
 
+// One row of a --trace file (frame,scene,x,y,status,map_x,map_y).
+struct TraceRow {
+    int frame = 0;
+    double x = 0.0;
+    double y = 0.0;
+    int status = 0;
+};
+
+// The rows of a --trace file whose scene has a hero (its x is given), the
+// header passed over.
+inline std::vector<TraceRow> readTrace(const fs::path& file)
+{
+    std::vector<TraceRow> rows;
+    std::istringstream in(readFile(file));
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        std::string field;
+        while (std::getline(split, field, ',')) fields.push_back(field);
+        if (fields.size() < 5 || fields[2].empty()) continue;
+        rows.push_back({std::stoi(fields[0]), std::stod(fields[2]), std::stod(fields[3]), std::stoi(fields[4])});
+    }
+    return rows;
+}
+
 // A fresh directory in the system's temporary one, named `prefix` and six
 // random characters; false (the test failed) when none can be made.
 inline bool makeScratchDir(const std::string& prefix, fs::path& dir)

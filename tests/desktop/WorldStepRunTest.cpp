@@ -17,30 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using pocko_test::readFile;
-
-struct TraceRow {
-    int frame = 0;
-    double x = 0.0;
-    double y = 0.0;
-    int status = 0;
-};
-
-std::vector<TraceRow> readTrace(const fs::path& file)
-{
-    std::vector<TraceRow> rows;
-    std::istringstream in(readFile(file));
-    std::string line;
-    std::getline(in, line);  // the header
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        std::stringstream split(line);
-        std::string field;
-        while (std::getline(split, field, ',')) fields.push_back(field);
-        if (fields.size() < 5 || fields[2].empty()) continue;
-        rows.push_back({std::stoi(fields[0]), std::stod(fields[2]), std::stod(fields[3]), std::stoi(fields[4])});
-    }
-    return rows;
-}
+using pocko_test::readTrace;
+using pocko_test::TraceRow;
 
 class WorldStepRun : public testing::Test {
 protected:

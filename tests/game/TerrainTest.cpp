@@ -104,6 +104,16 @@ int countOf(const std::map<int, int>& counts, int kind)
     return it == counts.end() ? 0 : it->second;
 }
 
+// A floor, the hero's start on it and a question block above the start.
+const std::vector<std::string> QUESTION_BLOCK_OVER_START = {
+    "..................................................",
+    "..................................................",
+    "...?..............................................",
+    "..................................................",
+    "...S..............................................",
+    "##################################################",
+};
+
 class TerrainTest : public LevelTest {
 protected:
     void SetUp() override
@@ -144,6 +154,18 @@ protected:
     }
 
     static void stand(SimpleMap* map) { map->idle(MOVE_DIRECTION_RIGHT); }
+
+    // The hero, put on the floor under the block of `column`, jumps into it
+    // from below, comes down and lands.
+    void bumpFromBelow(SimpleMap* map, int column)
+    {
+        map->getPlayer()->setPosition(Vec2(column * CELL_SIZE + 16.f, 32.f));
+        play(map, 5, stand);
+        map->jump(JUMP_DIRECTION_UP, MOVE_DIRECTION_RIGHT);
+        play(map, 60, stand);
+        map->jump(JUMP_DIRECTION_DOWN, MOVE_DIRECTION_RIGHT);
+        play(map, 120, stand);
+    }
 
     // A map drawn from rows of characters (top row first) over the terrain
     // tileset, in the running scene, with the hero on its start 'S'.
@@ -760,28 +782,11 @@ TEST_F(TerrainTest, QuestionBlocksHitByTheHerosHeadOpenOnceAndLeaveTheirCells)
 
 TEST_F(TerrainTest, EmptiedBlockStaysEmptyAfterItsCellIsSavedAndRebuiltOrRewound)
 {
-    std::vector<std::string> rows = {
-        "..................................................",
-        "..................................................",
-        "...?..............................................",
-        "..................................................",
-        "...S..............................................",
-        "##################################################",
-    };
-    SimpleMap* map = level(rows);
+    SimpleMap* map = level(QUESTION_BLOCK_OVER_START);
     ASSERT_NE(map, nullptr);
-    Player* hero = map->getPlayer();
     LevelScore* score = LevelScore::getInstance();
-    auto bump = [&] {
-        hero->setPosition(Vec2(3 * CELL_SIZE + 16.f, 32.f));
-        play(map, 5, stand);
-        map->jump(JUMP_DIRECTION_UP, MOVE_DIRECTION_RIGHT);
-        play(map, 60, stand);
-        map->jump(JUMP_DIRECTION_DOWN, MOVE_DIRECTION_RIGHT);
-        play(map, 120, stand);
-    };
     const int coins = score->getNumberCoin();
-    bump();
+    bumpFromBelow(map, 3);
     EXPECT_EQ(score->getNumberCoin() - coins, 3);
 
     // Scrolled away and back: nothing is rebuilt in the opened cell.
@@ -809,7 +814,7 @@ TEST_F(TerrainTest, EmptiedBlockStaysEmptyAfterItsCellIsSavedAndRebuiltOrRewound
     EXPECT_TRUE(map->getCell(3, 3)->solid);
     EXPECT_EQ(block->getTreasureType(), TREASURE_NONE);
     EXPECT_TRUE(shows(block, "w1_used.png"));
-    bump();
+    bumpFromBelow(map, 3);
     EXPECT_EQ(score->getNumberCoin() - coins, 3);
     EXPECT_FALSE(map->getCell(3, 3)->solid);
 }
@@ -827,27 +832,11 @@ class RevivalRewind : public TerrainTest, public testing::WithParamInterface<Rev
 TEST_P(RevivalRewind, QuestionBlockEmptiedBeforeTheRevivalGivesNothingAgain)
 {
     const RevivalRewindCase& c = GetParam();
-    SimpleMap* map = level({
-        "..................................................",
-        "..................................................",
-        "...?..............................................",
-        "..................................................",
-        "...S..............................................",
-        "##################################################",
-    });
+    SimpleMap* map = level(QUESTION_BLOCK_OVER_START);
     ASSERT_NE(map, nullptr);
     LevelScore* score = LevelScore::getInstance();
-    auto bump = [&] {
-        Player* hero = map->getPlayer();
-        hero->setPosition(Vec2(3 * CELL_SIZE + 16.f, 32.f));
-        play(map, 5, stand);
-        map->jump(JUMP_DIRECTION_UP, MOVE_DIRECTION_RIGHT);
-        play(map, 60, stand);
-        map->jump(JUMP_DIRECTION_DOWN, MOVE_DIRECTION_RIGHT);
-        play(map, 120, stand);
-    };
     const int coins = score->getNumberCoin();
-    bump();
+    bumpFromBelow(map, 3);
     ASSERT_EQ(score->getNumberCoin() - coins, 3);
     if (c.checkpointColumn > 0) map->setCheckpoint(CELL_COORDINATE(1, c.checkpointColumn));
 
@@ -862,7 +851,7 @@ TEST_P(RevivalRewind, QuestionBlockEmptiedBeforeTheRevivalGivesNothingAgain)
         EXPECT_EQ(block, nullptr);
         EXPECT_FALSE(map->getCell(3, 3)->solid);
     }
-    bump();
+    bumpFromBelow(map, 3);
     EXPECT_EQ(score->getNumberCoin() - coins, 3);
 }
 
