@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +29,7 @@
 #include "data/ShopCategory.h"
 #include "data/ShopConfigInfo.h"
 #include "data/ShopItem.h"
+#include "data/Wallet.h"
 #include "data/WorldInfo.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -51,11 +53,11 @@ using stage::Vector;
 const char* const kTables[] = {"config", "player", "levels", "worlds", "shop_categories", "shop_items"};
 
 // player.json of the good fixtures (its last object).
-struct Wallet {
+struct WalletItem {
     const char* tag;
     int quantity;
 };
-const Wallet kStartingWallet[] = {{"mox_life", 4}, {"mox_ice_cream", 15}, {"mox_coin", 30},
+const WalletItem kStartingWallet[] = {{"mox_life", 4}, {"mox_ice_cream", 15}, {"mox_coin", 30},
                                   {"mox_gem", 12}, {"mox_magnet", 2},     {"mox_x2score", 1}};
 
 std::string readBytes(const fs::path& path)
@@ -239,7 +241,7 @@ TEST_F(DataTest, FailedCopyBuildsTheSchemaWithOneNewPlayer)
         for (int column = 0; column < 12; ++column) EXPECT_EQ(row.getColumn(column).getInt(), expected[column]) << column;
     }
     EXPECT_EQ(countRows("shop_items"), 6);
-    for (const Wallet& item : kStartingWallet) EXPECT_EQ(itemQuantity(item.tag), item.quantity) << item.tag;
+    for (const WalletItem& item : kStartingWallet) EXPECT_EQ(itemQuantity(item.tag), item.quantity) << item.tag;
 
     // A later start reads the stored row back and leaves the wallet items alone.
     {
@@ -707,9 +709,9 @@ TEST_F(DataTest, ServerSyncMirrorsTheWallet)
                                         answer));
     ASSERT_TRUE(JsonUtils::syncInfoFromServer(answer));
 
-    const Wallet synced[] = {{"mox_life", 3}, {"mox_ice_cream", 9}, {"mox_coin", 120},
+    const WalletItem synced[] = {{"mox_life", 3}, {"mox_ice_cream", 9}, {"mox_coin", 120},
                              {"mox_gem", 7},  {"mox_magnet", 5},    {"mox_x2score", 6}};
-    for (const Wallet& item : synced) EXPECT_EQ(itemQuantity(item.tag), item.quantity) << item.tag;
+    for (const WalletItem& item : synced) EXPECT_EQ(itemQuantity(item.tag), item.quantity) << item.tag;
     EXPECT_EQ(LevelScore::getInstance()->getLife(), 3);
     EXPECT_EQ(LevelScore::getInstance()->getNumberCoin(), 120);
 
@@ -732,6 +734,39 @@ TEST_F(DataTest, ServerSyncMirrorsTheWallet)
     ASSERT_TRUE(JsonUtils::stringToJson(R"({"status": 1})", noItems));
     EXPECT_FALSE(JsonUtils::syncInfoFromServer(noItems));
     EXPECT_EQ(PlayerInfo::getInstance()->getCoin(), 120);
+}
+
+TEST_F(DataTest, WalletMovesBothCopiesTogetherAndNeverBelowZero)
+{
+    prepare();
+    ASSERT_TRUE(Wallet::set(Wallet::Kind::Coin, 100));
+    // Exactly the price leaves nothing, in the record and in the item.
+    EXPECT_TRUE(Wallet::spend(Wallet::Kind::Coin, 100));
+    EXPECT_EQ(PlayerInfo::getInstance()->getCoin(), 0);
+    EXPECT_EQ(itemQuantity("mox_coin"), 0);
+    // More than is held changes nothing.
+    EXPECT_FALSE(Wallet::spend(Wallet::Kind::Coin, 1));
+    EXPECT_FALSE(Wallet::credit(Wallet::Kind::Coin, -5));
+    EXPECT_EQ(itemQuantity("mox_coin"), 0);
+
+    ASSERT_TRUE(Wallet::credit(Wallet::Kind::Gem, 10));
+    const int gems = PlayerInfo::getInstance()->getGem();
+    EXPECT_EQ(itemQuantity("mox_gem"), gems);
+    EXPECT_TRUE(Wallet::set(Wallet::Kind::Life, -3));
+    EXPECT_EQ(itemQuantity("mox_life"), 0);
+    ASSERT_TRUE(Wallet::set(Wallet::Kind::Magnet, INT_MAX - 1));
+    EXPECT_TRUE(Wallet::credit(Wallet::Kind::Magnet, 5));
+    EXPECT_EQ(itemQuantity("mox_magnet"), INT_MAX);
+
+    Wallet::Kind kind;
+    EXPECT_TRUE(Wallet::getKind("mox_x2score", kind));
+    EXPECT_EQ(kind, Wallet::Kind::X2Score);
+    EXPECT_FALSE(Wallet::getKind("golden_hat", kind));
+
+    restart();
+    EXPECT_EQ(PlayerInfo::getInstance()->getCoin(), 0);
+    EXPECT_EQ(PlayerInfo::getInstance()->getGem(), gems);
+    EXPECT_EQ(PlayerInfo::getInstance()->getMagnet(), INT_MAX);
 }
 
 // ------------------------------------------------------------ catalogs
