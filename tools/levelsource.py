@@ -337,7 +337,7 @@ ROSTER_MARKS = ("E", "A", "T")
 # to RAMP_CELLS_PER_CREATURE cells a creature in the ninth level. Each later level is at least
 # RAMP_MIN_GROWTH_CELLS and at most RAMP_MAX_GROWTH_CELLS wider than the one before, and narrow
 # enough that its creatures per cell rise too: longer, fuller and denser every level.
-RAMP_FIRST_CREATURES = {2: 3, 3: 4, 4: 4, 5: 6}
+RAMP_FIRST_CREATURES = {2: 3, 3: 4, 4: 4, 5: 5}
 RAMP_FIRST_WIDTH = 230
 RAMP_FIRST_WINDOW = (200, 280)
 RAMP_CELLS_PER_CREATURE = 38
