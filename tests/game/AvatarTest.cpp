@@ -224,6 +224,18 @@ INSTANTIATE_TEST_SUITE_P(
                              "/ab_C9/picture?width=64&height=32"}),
     [](const testing::TestParamInfo<NameCase>& run) { return std::string(run.param.name); });
 
+TEST_F(AvatarTest, PicturesComeFromTheGameServicesServerUnlessASettingSaysOtherwise)
+{
+    const std::string services = SocialAdapter::getBaseUrl();
+    SocialAdapter::setPictureBaseUrl("");
+    EXPECT_EQ(SocialAdapter::getPictureBaseUrl(), services + "/pictures");
+    SocialAdapter::setBaseUrl("http://10.0.0.9:8081/");
+    EXPECT_EQ(MobileUtils::getAvatarUrl("7", SIZE), "http://10.0.0.9:8081/pictures/7/picture?width=100&height=100");
+    SocialAdapter::setPictureBaseUrl("https://pictures.example.org/p/");
+    EXPECT_EQ(MobileUtils::getAvatarUrl("7", SIZE), "https://pictures.example.org/p/7/picture?width=100&height=100");
+    SocialAdapter::setBaseUrl(services);
+}
+
 // Ids from the server or the host that would reach outside the cache
 // directory, or into the picture address, if they were used as they are.
 struct HostileIdCase {
