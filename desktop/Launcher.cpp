@@ -275,6 +275,7 @@ bool Launcher::startUp()
     const std::string startMap = _options.mapFile;
     const std::string startScene = _options.scene;
     if (!_options.serverUrl.empty()) SocialAdapter::setBaseUrl(_options.serverUrl);
+    if (!_options.pictureUrl.empty()) SocialAdapter::setPictureBaseUrl(_options.pictureUrl);
     setApplicationDelegateFactory([startLevel, startMap, startScene]() -> stage::Application* {
         auto* app = new AppDelegate();
         app->setFirstSceneFactory([startScene] { return createNamedScene(startScene); });

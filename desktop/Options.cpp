@@ -206,6 +206,14 @@ bool Options::parse(int argc, const char* const* argv, Options& out, std::string
              out.serverUrl = v;
              return true;
          }}},
+        {"--picture-url", {true, [&out](const std::string& v, std::string& why) {
+             if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+                 why = "expects an http:// or https:// URL";
+                 return false;
+             }
+             out.pictureUrl = v;
+             return true;
+         }}},
         {"--window", {true, [&out](const std::string& v, std::string& why) {
              if (parseWindowSize(v, out.windowWidth, out.windowHeight)) return true;
              why = "expects WIDTHxHEIGHT in pixels, e.g. 1280x720";
@@ -321,6 +329,7 @@ std::string Options::getUsage(const std::string& program)
            "  --scene NAME            after start-up open that screen (demo)\n"
            "  --seed N                seed of the random generators (default 1)\n"
            "  --server URL            the game-services base URL\n"
+           "  --picture-url URL       where friends' pictures come from (default: the server's /pictures)\n"
            "  --window WxH            frame size in pixels (default 1280x720)\n"
            "  --dpi N                 screen density (default 160)\n"
            "  --fullscreen            full screen\n"

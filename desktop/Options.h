@@ -62,6 +62,7 @@ public:
     std::string assetsDir;       // "": the tree next to the executable
     uint32_t seed = DEFAULT_SEED;
     std::string serverUrl;
+    std::string pictureUrl;  // "": the build's, or the server's /pictures
     int windowWidth = DEFAULT_FRAME_WIDTH_PX;
     int windowHeight = DEFAULT_FRAME_HEIGHT_PX;
     int dpi = DEFAULT_DPI;

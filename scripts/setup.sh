@@ -18,8 +18,9 @@ PACKAGES=(
   # content build
   librsvg2-bin sox libsox-fmt-all python3
   # the reference game-services server: HTTP, PostgreSQL client, token hashing,
-  # and the PostgreSQL cluster its storage tests start
-  libcpp-httplib-dev libpqxx-dev libssl-dev postgresql
+  # the stand-in players' pictures (JPEG), and the PostgreSQL cluster its
+  # storage tests start
+  libcpp-httplib-dev libpqxx-dev libssl-dev libjpeg-dev postgresql
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth tiled sqlite3
   # free fonts behind the TrueType names

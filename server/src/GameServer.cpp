@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <sstream>
 
+#include "PictureMaker.h"
 #include "ServerLog.h"
 
 namespace pocko::server {
@@ -569,6 +570,36 @@ void GameServer::installRoutes() {
                                                               : std::string();
         if (base.empty()) throw Refusal{404, "no public address is known for the asset package"};
         answer.add("link", answer.text(base + "/asset_package"));
+    });
+
+    // The stand-in players' pictures, where the game's picture base URL
+    // points by default: "/pictures/<id>/picture?width=W&height=H", drawn for
+    // every player of the profiles (and their friends). Ids are letters,
+    // digits and "_" only; anything else, or an unknown player, is 404.
+    _http->Get(R"(/pictures/([A-Za-z0-9_]{1,128})/picture)", [this](const httplib::Request& req,
+                                                                     httplib::Response& res) {
+        const std::string id = req.matches[1];
+        if (!_identity.knowsPlayer(id)) {
+            res.status = 404;
+            res.set_content("no such player\n", "text/plain");
+            return;
+        }
+        const auto side = [&req](const char* key) {
+            constexpr int DEFAULT_SIDE = 100;
+            if (!req.has_param(key)) return DEFAULT_SIDE;
+            const std::string text = req.get_param_value(key);
+            if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) {
+                return DEFAULT_SIDE;
+            }
+            return std::stoi(text);
+        };
+        const std::string picture = makePicture(id, side("width"), side("height"));
+        if (picture.empty()) {
+            res.status = 500;
+            res.set_content("the picture cannot be drawn\n", "text/plain");
+            return;
+        }
+        res.set_content(picture, "image/jpeg");
     });
 
     // The updater's version file and package (plain GETs, not JSON).

@@ -31,6 +31,9 @@ public:
     virtual std::optional<Identity> verifyToken(const std::string& token, const std::string& appId) const = 0;
     // The player's friends; empty for an unknown id.
     virtual std::vector<FriendRef> friendsOf(const std::string& fbId) const = 0;
+    // Whether the id is a player this provider knows (or a friend of one),
+    // so the server may serve a picture for it.
+    virtual bool knowsPlayer(const std::string& fbId) const = 0;
 };
 
 } // namespace pocko::server

@@ -187,4 +187,14 @@ std::vector<FriendRef> ProfilesFile::friendsOf(const std::string& fbId) const {
     return _profiles[found->second].friends;
 }
 
+bool ProfilesFile::knowsPlayer(const std::string& fbId) const {
+    if (_byId.count(fbId)) return true;
+    for (const Profile& profile : _profiles) {
+        for (const FriendRef& ref : profile.friends) {
+            if (ref.fbId == fbId) return true;
+        }
+    }
+    return false;
+}
+
 } // namespace pocko::server

@@ -34,6 +34,7 @@ public:
 
     std::optional<Identity> verifyToken(const std::string& token, const std::string& appId) const override;
     std::vector<FriendRef> friendsOf(const std::string& fbId) const override;
+    bool knowsPlayer(const std::string& fbId) const override;
     size_t size() const { return _profiles.size(); }
 
 private:

@@ -3,6 +3,9 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstdio>
+#include <jpeglib.h>
+
 #include "ServerFixture.h"
 
 namespace pocko::server::test {
@@ -441,6 +444,56 @@ TEST_P(ServerApi, TheAssetLinkAndVersionFileFollowThePublishedPackage) {
     start(DEFAULT_PROFILES, settings);
     EXPECT_STREQ(server->post("/lastest_link", "{\"fbAppId\":\"app\"}").json["link"].GetString(),
                  "https://assets.example.org/asset_package");
+}
+
+// The width and height of a JPEG, read by libjpeg; {0, 0} when it is not one.
+std::pair<int, int> jpegSize(const std::string& bytes) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xD8) {
+        return {0, 0};
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    std::pair<int, int> size{0, 0};
+    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK) {
+        size = {static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
+    }
+    jpeg_destroy_decompress(&info);
+    return size;
+}
+
+TEST_P(ServerApi, StandInPlayersHaveTheirOwnPicturesAtTheAskedSize) {
+    struct Case {
+        const char* target;
+        int http;
+        std::pair<int, int> size;
+    };
+    const Case cases[] = {
+        {"/pictures/1001/picture?width=100&height=100", 200, {100, 100}},
+        // A friend listed by a profile, and a profile reached only as a friend.
+        {"/pictures/1002/picture?width=64&height=32", 200, {64, 32}},
+        {"/pictures/1003/picture", 200, {100, 100}},
+        {"/pictures/1001/picture?width=99999&height=0", 200, {1024, 1}},
+        {"/pictures/1001/picture?width=-5&height=abc", 200, {100, 100}},
+        {"/pictures/4242/picture", 404, {0, 0}},
+        {"/pictures/../1001/picture", 404, {0, 0}},
+        {"/pictures/10%2F01/picture", 404, {0, 0}},
+        {"/pictures/1001", 404, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        auto reply = server->client().Get(c.target);
+        ASSERT_TRUE(reply) << c.target;
+        EXPECT_EQ(reply->status, c.http) << c.target;
+        if (c.http != 200) continue;
+        EXPECT_EQ(reply->get_header_value("Content-Type"), "image/jpeg") << c.target;
+        EXPECT_EQ(jpegSize(reply->body), c.size) << c.target;
+    }
+    // The same picture every time for a player, and another for another.
+    const std::string ann = server->client().Get("/pictures/1001/picture?width=40&height=40")->body;
+    EXPECT_EQ(server->client().Get("/pictures/1001/picture?width=40&height=40")->body, ann);
+    EXPECT_NE(server->client().Get("/pictures/1003/picture?width=40&height=40")->body, ann);
 }
 
 TEST_P(ServerApi, UnknownPathsAnswerJson404) {

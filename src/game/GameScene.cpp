@@ -36,6 +36,7 @@
 #include "game/ScoreBoard.h"
 #include "game/SimpleMap.h"
 #include "game/TutorialDialog.h"
+#include "social/SyncFacebookPopup.h"
 #include "game/WorldConfigInfo.h"
 #include "objects/player/Player.h"
 #include "platform/JniBridge.h"
@@ -172,6 +173,10 @@ bool GameScene::init()
     _flow = LevelFlow::create(_map, this);
     if (!_flow) return false;
     addChild(_flow);
+    // The login and sync popup of a share started from the level's end.
+    if (SyncFacebookPopup* sync = SyncFacebookPopup::create()) {
+        addChild(sync, SYNC_POPUP_Z, SyncFacebookPopup::SYNC_POPUP_TAG);
+    }
     GlobalShareVariable::resetAllConfig();
     _playState = GAME_SCENE_STATE_PLAYING;
     // A player left with no hearts starts the level with full ones.

@@ -64,6 +64,8 @@ public:
     static constexpr float FAR_PARALLAX_Z = -49.f;
     static constexpr float FAR_BACKGROUND_Z = -50.f;
     static constexpr float MAP_Z = -47.f;
+    // The Facebook login and sync popup, over the controls and the HUD.
+    static constexpr int SYNC_POPUP_Z = 99;
     static constexpr float PAUSE_BELOW_TOP_PT = 40.f;
     // The jump button's pulse while the hero is caught in a web.
     static constexpr float WEB_PULSE_SCALE = 1.1f;

@@ -11,6 +11,7 @@
 #include "engine/ui/MenuItemSprite.h"
 #include "platform/JniBridge.h"
 #include "platform/NotificationNames.h"
+#include "social/SocialAdapter.h"
 #include "ui/MobileUtils.h"
 #include "ui/TransitionsManager.h"
 #include "ui/UiFactory.h"
@@ -87,8 +88,9 @@ void NoLifePopup::createBackgroundPopup()
     if (MenuItemSprite* ask = UiFactory::createButton("nomorelife_btn_ask_friends.png", [this](Ref*) {
             UiFactory::playClick();
             closeDialog(this);
+            // Logs in first when needed, then opens the ask-for-lives picker.
             if (askFriendsHandler()) askFriendsHandler()();
-            else STAGE_LOG_WARN("NoLifePopup: asking friends for lives is not available");
+            else SocialAdapter::getInstance()->openAskFriendDialog();
         })) {
         ask->setPosition(Vec2(size.width * 0.7f, size.height * 0.12f));
         menu->addChild(ask);

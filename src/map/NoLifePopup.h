@@ -35,8 +35,9 @@ public:
 
     // Where the shop button goes; the shop screen installs its factory.
     static void setShopSceneFactory(std::function<stage::Scene*()> factory);
-    // What the ask-friends button does after closing the popup; installed by
-    // the friends' features.
+    // What the ask-friends button does after closing the popup instead of
+    // the default, SocialAdapter::openAskFriendDialog (which logs in first
+    // when needed).
     static void setAskFriendsHandler(std::function<void()> handler);
 
 protected:

@@ -72,8 +72,9 @@ inline constexpr char MESSAGE_SHOW_POPUP_INVITE_FRIEND[] = "MESSAGE_SHOW_POPUP_I
 // none; the logged-in player opens the ask-for-lives popup.
 inline constexpr char MESSAGE_SHOW_POPUP_SEND_REQUEST[] = "MESSAGE_SHOW_POPUP_SEND_REQUEST";
 // SOCIAL_MESSAGE_DOWNLOAD_REQUEST with the avatar node that wants its picture.
-// When a picture has been saved, its message id (a text made from the
-// avatar's address) is posted without an object to the nodes waiting for it.
+// When a picture has been saved, its message id (its name,
+// "avatar__<file id>_<W>x<H>") is posted without an object to the sprites
+// waiting for it.
 inline constexpr char DOWNLOAD_IMAGE_MESSAGE[] = "DOWNLOAD_IMAGE_MESSAGE";
 
 // Purchases, advertisements, lives and flow.

@@ -15,9 +15,12 @@
 #include "engine/core/RefDictionary.h"
 #include "engine/core/RefString.h"
 #include "engine/net/HttpClient.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "game/JsonUtil.h"
 #include "platform/JniBridge.h"
 #include "platform/NotificationNames.h"
+#include "social/LoadingPopup.h"
 
 using stage::NotificationCenter;
 using stage::Ref;
@@ -27,6 +30,10 @@ using stage::RefString;
 #ifndef POCKO_SERVER_URL
 #define POCKO_SERVER_URL "http://127.0.0.1:8080"
 #endif
+// Empty: the pictures of the game-services server ("<base URL>/pictures").
+#ifndef POCKO_PICTURE_URL
+#define POCKO_PICTURE_URL ""
+#endif
 
 namespace {
 
@@ -34,6 +41,15 @@ using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
 SocialAdapter* s_instance = nullptr;
 std::string s_baseUrl = POCKO_SERVER_URL;
+std::string s_pictureBaseUrl = POCKO_PICTURE_URL;
+// The path under the game-services base URL where the reference server
+// serves its players' pictures.
+constexpr char SERVER_PICTURES_PATH[] = "/pictures";
+
+void dropTrailingSlashes(std::string& url)
+{
+    while (!url.empty() && url.back() == '/') url.pop_back();
+}
 SocialAdapter::LoginWatcher s_loginWatcher;
 
 // A request of the adapter: it keeps the deferred call it carries alive
@@ -134,12 +150,24 @@ void SocialAdapter::destroyInstance()
 void SocialAdapter::setBaseUrl(const std::string& url)
 {
     s_baseUrl = url;
-    while (!s_baseUrl.empty() && s_baseUrl.back() == '/') s_baseUrl.pop_back();
+    dropTrailingSlashes(s_baseUrl);
 }
 
 const std::string& SocialAdapter::getBaseUrl()
 {
     return s_baseUrl;
+}
+
+void SocialAdapter::setPictureBaseUrl(const std::string& url)
+{
+    s_pictureBaseUrl = url.empty() ? std::string(POCKO_PICTURE_URL) : url;
+    dropTrailingSlashes(s_pictureBaseUrl);
+}
+
+std::string SocialAdapter::getPictureBaseUrl()
+{
+    if (!s_pictureBaseUrl.empty()) return s_pictureBaseUrl;
+    return s_baseUrl + SERVER_PICTURES_PATH;
 }
 
 void SocialAdapter::setLoginWatcher(LoginWatcher watcher)
@@ -153,6 +181,8 @@ SocialAdapter::SocialAdapter()
     _friendLevels->retain();
     NotificationCenter::getInstance()->addObserver(this, callfuncO_selector(SocialAdapter::onFacebookLoginResume),
                                                    FACEBOOK_LOGIN_RESUME_MESSAGE);
+    NotificationCenter::getInstance()->addObserver(this, callfuncO_selector(SocialAdapter::downloadImage),
+                                                   DOWNLOAD_IMAGE_MESSAGE);
     SocialRequestSink::setInstance(this);
 }
 
@@ -459,10 +489,16 @@ void SocialAdapter::doLoginFacebook(AsyncCallBack* callback)
     }
     if (s_loginWatcher) {
         s_loginWatcher(callback);
+    } else if (stage::Scene* scene = stage::Director::getInstance()->getRunningScene()) {
+        LoadingPopup* wait = LoadingPopup::create();
+        scene->addChild(wait);
+        wait->waitFbLogin(callback);
     } else {
-        STAGE_LOG_WARN("SocialAdapter::doLoginFacebook: nobody watches for the host's token; the login resumes "
-                       "only when FACEBOOK_LOGIN_RESUME_MESSAGE is posted");
-        jni_callLoginFacebook();
+        // Nothing can watch for the token without a scene to run in: the
+        // login is over before it began.
+        STAGE_LOG_WARN("SocialAdapter::doLoginFacebook: no running scene to wait for the login in");
+        NotificationCenter::getInstance()->postNotification(FACEBOOK_LOGIN_FAIL_MESSAGE);
+        return;
     }
     NotificationCenter::getInstance()->postNotification(SHOW_FACEBOOK_SYNC_POPUP_MESSAGE);
 }
@@ -481,39 +517,32 @@ void SocialAdapter::logoutFacebook()
     NotificationCenter::getInstance()->postNotification(FACEBOOK_LOGOUT_MESSAGE);
 }
 
-void SocialAdapter::shareGameLink()
+bool SocialAdapter::requireLogin(Ref* target, stage::SEL_CallFuncO function, Ref* data)
 {
-    if (checkHasFBID() && jni_callIsLoggedInFacebook()) {
-        jni_callShareGameLink();
-        return;
-    }
-    AsyncCallBack* callback = AsyncCallBack::create(this, callfuncO_selector(SocialAdapter::shareGameLinkDeferred));
+    if (checkHasFBID() && jni_callIsLoggedInFacebook()) return true;
+    AsyncCallBack* callback = AsyncCallBack::create(target, function);
+    callback->setAttachData(data);
     _pendingLoginCalls.pushBack(callback);
     doLoginFacebook(callback);
+    return false;
+}
+
+void SocialAdapter::shareGameLink()
+{
+    if (!requireLogin(this, callfuncO_selector(SocialAdapter::shareGameLinkDeferred))) return;
+    jni_callShareGameLink();
 }
 
 void SocialAdapter::openInviteDialog()
 {
-    if (checkHasFBID() && jni_callIsLoggedInFacebook()) {
-        NotificationCenter::getInstance()->postNotification(MESSAGE_SHOW_POPUP_INVITE_FRIEND);
-        return;
-    }
-    AsyncCallBack* callback =
-        AsyncCallBack::create(this, callfuncO_selector(SocialAdapter::openInviteDialogDeferred));
-    _pendingLoginCalls.pushBack(callback);
-    doLoginFacebook(callback);
+    if (!requireLogin(this, callfuncO_selector(SocialAdapter::openInviteDialogDeferred))) return;
+    NotificationCenter::getInstance()->postNotification(MESSAGE_SHOW_POPUP_INVITE_FRIEND);
 }
 
 void SocialAdapter::openAskFriendDialog()
 {
-    if (checkHasFBID() && jni_callIsLoggedInFacebook()) {
-        NotificationCenter::getInstance()->postNotification(MESSAGE_SHOW_POPUP_SEND_REQUEST);
-        return;
-    }
-    AsyncCallBack* callback =
-        AsyncCallBack::create(this, callfuncO_selector(SocialAdapter::openAskFriendDialogDeferred));
-    _pendingLoginCalls.pushBack(callback);
-    doLoginFacebook(callback);
+    if (!requireLogin(this, callfuncO_selector(SocialAdapter::openAskFriendDialogDeferred))) return;
+    NotificationCenter::getInstance()->postNotification(MESSAGE_SHOW_POPUP_SEND_REQUEST);
 }
 
 bool SocialAdapter::registerExistingLogin()

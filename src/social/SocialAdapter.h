@@ -24,6 +24,7 @@
 #include "platform/SocialMessage.h"
 #include "platform/SocialRequestSink.h"
 #include "social/AsyncCallBack.h"
+#include "social/ImageQueue.h"
 
 namespace stage {
 class HttpClient;
@@ -46,6 +47,8 @@ inline constexpr char FACEBOOK_SEND_GIFT_REQUEST_TAG[] = "FACEBOOK_SEND_GIFT_REQ
 inline constexpr char FACEBOOK_MARK_GIFT_RECEIVED_TAG[] = "FACEBOOK_MARK_GIFT_RECEIVED_TAG";
 inline constexpr char API_SHOP_GET_SYNC_INFORMATION_TAG[] = "API_SHOP_GET_SYNC_INFORMATION_TAG";
 inline constexpr char API_GET_LASTEST_ASSET_LINK_TAG[] = "API_GET_LASTEST_ASSET_LINK_TAG";
+// A picture download (a plain GET, not a game-services request).
+inline constexpr char DOWNLOAD_IMG_TAG[] = "DOWNLOAD_IMG_TAG";
 
 class SocialAdapter : public stage::HttpRequest, public SocialRequestSink {
 public:
@@ -72,6 +75,14 @@ public:
     // next request.
     static void setBaseUrl(const std::string& url);
     static const std::string& getBaseUrl();
+    // Where pictures come from (MobileUtils::getAvatarUrl adds "/<id>/picture"
+    // and the size). Until set (or with "" set) it is the build's picture URL,
+    // or, when the build names none, the game-services base URL followed by
+    // "/pictures", where the reference server serves its players' pictures.
+    static void setPictureBaseUrl(const std::string& url);
+    static std::string getPictureBaseUrl();
+    // At most this many pictures download at once.
+    static constexpr int MAX_DOWNLOADS_IN_FLIGHT = 2;
 
     // Who starts the host's login and watches for its token; it must post
     // FACEBOOK_LOGIN_RESUME_MESSAGE (success with the deferred call, or
@@ -112,9 +123,19 @@ public:
     // Clears the identity (progress and wallet stay), logs the host out and
     // posts FACEBOOK_LOGOUT_MESSAGE.
     void logoutFacebook();
+    // The Facebook entry points of the screens: each acts at once when the
+    // player is logged in (a stored id and the host's login), and otherwise
+    // logs in first and acts after the login has succeeded.
     void shareGameLink();
     void openInviteDialog();
     void openAskFriendDialog();
+    // The login gate behind them, for any screen's Facebook button: true when
+    // the player is logged in (a stored id and the host's login), so the
+    // caller acts now. Otherwise (target->*function)(data) joins the pending
+    // login calls, a login starts, and false tells the caller to stop; the
+    // call runs once the login has succeeded (and is dropped with the other
+    // pending calls when it never does).
+    bool requireLogin(stage::Ref* target, stage::SEL_CallFuncO function, stage::Ref* data = nullptr);
     // Observer of FACEBOOK_LOGIN_RESUME_MESSAGE: success stores the host's
     // token and application id and registers the token.
     void onFacebookLoginResume(stage::Ref* message);
@@ -128,6 +149,20 @@ public:
 
     // Answers of every request, on the game thread.
     void onHttpRequestCompleted(stage::HttpClient* client, stage::HttpResponse* response);
+
+    // Pictures (SocialAdapterImages.cpp).
+    // Observer of DOWNLOAD_IMAGE_MESSAGE: the FileDownload in the message
+    // wants its picture; a name already queued is not queued again.
+    void downloadImage(stage::Ref* message);
+    // Starts the first waiting download when fewer than two are in flight.
+    void kickDownload();
+    // Drops finished (and null) entries from the queue.
+    void removeNullOrDownloadedImage();
+    // A picture arrived (saved as its cache file and announced under its
+    // name) or failed (dropped, the placeholder stays); the next one starts.
+    void onImageRequestCompleted(stage::HttpClient* client, stage::HttpResponse* response);
+    const stage::Vector<ImageQueue*>& getImageQueue() const { return _imageQueue; }
+    int getDownloadsInFlight() const { return _downloadsInFlight; }
 
     // Friends' highest levels, appended by every "/top_user" answer.
     stage::RefArray* getFriendLevels() const { return _friendLevels; }
@@ -175,4 +210,6 @@ private:
 
     stage::Vector<AsyncCallBack*> _pendingLoginCalls;
     stage::RefArray* _friendLevels = nullptr;
+    stage::Vector<ImageQueue*> _imageQueue;
+    int _downloadsInFlight = 0;
 };

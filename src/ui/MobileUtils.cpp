@@ -1,6 +1,8 @@
 #include "ui/MobileUtils.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <ctime>
 
@@ -9,9 +11,13 @@
 #include "data/PlayerInfo.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefArray.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 #include "map/Lives.h"
 #include "platform/JniBridge.h"
+#include "social/SocialAdapter.h"
 
 using namespace stage;
 
@@ -122,6 +128,60 @@ bool MobileUtils::ObjectInArray(Ref* object, RefArray* list)
         if (each == object) return true;
     }
     return false;
+}
+
+bool MobileUtils::isSafeFileId(const std::string& id)
+{
+    if (id.empty()) return false;
+    for (char c : id) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit && c != '_') return false;
+    }
+    return true;
+}
+
+bool MobileUtils::isFileExists(const std::string& path)
+{
+    if (path.empty()) return false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
+std::string MobileUtils::getAvatarUrl(const std::string& id, const Size& size)
+{
+    if (!isSafeFileId(id)) {
+        STAGE_LOG_WARN("MobileUtils::getAvatarUrl: picture id refused (only letters, digits and _ are allowed)");
+        return "";
+    }
+    return SocialAdapter::getPictureBaseUrl() + "/" + id + "/picture?width=" +
+           std::to_string(static_cast<int>(size.width)) + "&height=" + std::to_string(static_cast<int>(size.height));
+}
+
+std::string MobileUtils::getFilePath(const std::string& name)
+{
+    std::string dir = FileUtils::getInstance()->getWritablePath();
+    // The files stay inside the writable directory whether or not its path
+    // ends with a separator.
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir + "_" + name + ".jpg";
+}
+
+void MobileUtils::getAllNodeByTag(Node* node, int tag, std::vector<Node*>& list)
+{
+    if (!node) return;
+    if (node->getTag() == tag && std::find(list.begin(), list.end(), node) == list.end()) list.push_back(node);
+    for (Node* child : node->getChildren()) getAllNodeByTag(child, tag, list);
+}
+
+bool MobileUtils::appearInScene(Node* node)
+{
+    if (!node || node->getTag() == Node::INVALID_TAG) return false;
+    std::vector<Node*> tagged;
+    getAllNodeByTag(Director::getInstance()->getRunningScene(), node->getTag(), tagged);
+    return std::find(tagged.begin(), tagged.end(), node) != tagged.end();
 }
 
 int64_t MobileUtils::getCountdownLength(int step)

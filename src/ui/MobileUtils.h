@@ -7,6 +7,10 @@
 #include <functional>
 #include <string>
 
+#include <vector>
+
+#include "engine/core/Geometry.h"
+
 namespace stage {
 class Node;
 class Ref;
@@ -49,6 +53,26 @@ public:
     static std::string safeUrl(const std::string& text);
     // Whether the list holds that very object.
     static bool ObjectInArray(stage::Ref* object, stage::RefArray* list);
+
+    // Pictures. A file id (a Facebook id or a friend's uid) comes from the
+    // server or the host and becomes part of a file name and of an address,
+    // so only ASCII letters, digits and "_" are allowed, and it is not empty.
+    static bool isSafeFileId(const std::string& id);
+    // A file that can be opened for reading.
+    static bool isFileExists(const std::string& path);
+    // The picture address of `id` at `size` (truncated to whole pixels): the
+    // picture base URL, "/", the id, "/picture?width=W&height=H". "" (logged)
+    // for an id that is not safe.
+    static std::string getAvatarUrl(const std::string& id, const stage::Size& size);
+    // The cache file of a picture name in the writable directory:
+    // "<writable directory>/_<name>.jpg".
+    static std::string getFilePath(const std::string& name);
+    // The node carries a tag and is among the running scene's nodes of that
+    // tag, so it is on screen (or could be) rather than left behind.
+    static bool appearInScene(stage::Node* node);
+    // Every node under `node` (itself included) with the tag, depth first,
+    // each once, appended to `list`.
+    static void getAllNodeByTag(stage::Node* node, int tag, std::vector<stage::Node*>& list);
 
     // Seconds of the countdown with step k (1, 2, 3 ... give 60, 120, 240 ...),
     // at most MAX_COUNTDOWN_SECONDS; steps below 1 count as 1.

@@ -60,7 +60,8 @@ TEST(PockoOptions, EveryOptionIsStored)
                            "--input", input, "--record", "rec.txt", "--screenshot", "last.png",
                            "--screenshot-at", "3:a.png", "--screenshot-at=7:dir/b:c.png", "--state", "s.json",
                            "--trace", "t.csv", "--host-config", hostConfig, "--data-dir", "data", "--assets", "pack",
-                           "--seed", "4294967295", "--server", "http://127.0.0.1:8080/api", "--window", "800X600",
+                           "--seed", "4294967295", "--server", "http://127.0.0.1:8080/api",
+                           "--picture-url", "https://pictures.example.org/p", "--window", "800X600",
                            "--dpi", "320", "--fullscreen", "--no-host", "--log", "l.log", "--verbose", "--scene", "demo"},
                           o, error))
         << error;
@@ -83,6 +84,7 @@ TEST(PockoOptions, EveryOptionIsStored)
     EXPECT_EQ(o.assetsDir, "pack");
     EXPECT_EQ(o.seed, 4294967295u);
     EXPECT_EQ(o.serverUrl, "http://127.0.0.1:8080/api");
+    EXPECT_EQ(o.pictureUrl, "https://pictures.example.org/p");
     EXPECT_EQ(o.windowWidth, 800);
     EXPECT_EQ(o.windowHeight, 600);
     EXPECT_EQ(o.dpi, 320);
@@ -119,6 +121,7 @@ TEST(PockoOptions, RefusedCommandLinesNameTheOption)
         {{"--screenshot-at", "0:a.png"}, "--screenshot-at"},
         {{"--screenshot-at", "4:"}, "--screenshot-at"},
         {{"--server", "ftp://x"}, "--server"},
+        {{"--picture-url", "file:///etc/passwd"}, "--picture-url"},
         {{"--scene", "nowhere"}, "--scene"},
         {{"--state", ""}, "--state"},
         {{"--input", ""}, "--input"},
