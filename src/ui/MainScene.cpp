@@ -33,6 +33,7 @@ const char* const SHEETS[] = {"Mainmenu.plist", "popup_reuse.plist", "option_dia
 const char* const LOGIN_MESSAGES[] = {FACEBOOK_LOGIN_FAIL_MESSAGE, FACEBOOK_LOGIN_SUCCESS_MESSAGE,
                                       NO_NETWORK_CONNECTION_MESSAGE, HIDE_FACEBOOK_SYNC_POPUP_MESSAGE};
 const char* const MENU_CATEGORY = "MenuCategory";
+const char* const BACK_KEY_SCHEDULE = "MainScene.backKey";
 
 Size sizeOf(Node* node)
 {
@@ -174,10 +175,21 @@ void MainScene::onExit()
 }
 
 // While a dialog of the menu is open the back key is the dialog's; the
-// double-press exit listens again once it has gone.
+// double-press exit listens again once it has gone, from the next scheduler
+// step on: the press that closed the dialog is not the exit's first press.
 void MainScene::updateBackKey()
 {
-    if (_backKeyExit) _backKeyExit->setEnabled(!_optionDialog && !_noticeDialog);
+    if (!_backKeyExit) return;
+    if (_optionDialog || _noticeDialog) {
+        unschedule(BACK_KEY_SCHEDULE);
+        _backKeyExit->setEnabled(false);
+        return;
+    }
+    scheduleOnce(
+        [this](float) {
+            if (_backKeyExit && !_optionDialog && !_noticeDialog) _backKeyExit->setEnabled(true);
+        },
+        0.f, BACK_KEY_SCHEDULE);
 }
 
 int MainScene::getNextLevelToPlay()

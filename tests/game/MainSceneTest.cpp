@@ -19,6 +19,7 @@
 #include "game/LoadingScene.h"
 #include "platform/NotificationNames.h"
 #include "social/SocialAdapter.h"
+#include "ui/DoubleBackKeyExitUtil.h"
 #include "ui/MainScene.h"
 #include "ui/NoticeDialog.h"
 #include "ui/OptionDialog.h"
@@ -237,6 +238,24 @@ TEST_F(MainMenuTest, PlayWhileBusyDoesNothing)
     EXPECT_EQ(runningLayerClass(), "MainScene");
     EXPECT_TRUE(menu->getPlayButton()->isEnabled());
     EXPECT_TRUE(ConfigInfo::getInstance()->getIsFirstTime());
+}
+
+TEST_F(MainMenuTest, BackClosesTheOptionsAndOnlyThenCountsTowardsTheExit)
+{
+    showMenu();
+    ASSERT_TRUE(menu->getBackKeyExit()->getEnabled());
+    openOptions();
+    EXPECT_FALSE(menu->getBackKeyExit()->getEnabled());
+    key(stage::KeyCode::KEY_BACK);
+    runFrames(1);
+    EXPECT_EQ(menu->getOptionDialog(), nullptr);
+    EXPECT_FALSE(menu->getIsBusy());
+    // The press that closed the options was the dialog's: one more press is
+    // the exit's first, and only a second one ends the game.
+    key(stage::KeyCode::KEY_BACK);
+    EXPECT_FALSE(stage::Director::getInstance()->isEnded());
+    key(stage::KeyCode::KEY_BACK);
+    EXPECT_TRUE(stage::Director::getInstance()->isEnded());
 }
 
 struct PlayCase {
