@@ -38,6 +38,9 @@
 #include "game/SimpleMap.h"
 #include "platform/AppInit.h"
 #include "social/SocialAdapter.h"
+#include "ui/IntroScene.h"
+#include "ui/MainScene.h"
+#include "ui/SplashScene.h"
 
 namespace pocko {
 
@@ -47,9 +50,12 @@ namespace {
 // when none is named.
 stage::Scene* createNamedScene(const std::string& name)
 {
-    if (name.empty() || name == "demo") return DemoLayer::createScene();
-    STAGE_LOG_ERROR("pocko: no screen is named '%s'", name.c_str());
-    return DemoLayer::createScene();
+    if (name.empty() || name == "intro") return IntroScene::createScene();
+    if (name == "splash") return SplashScene::createScene();
+    if (name == "menu") return MainScene::createScene();
+    if (name == "demo") return DemoLayer::createScene();
+    STAGE_LOG_ERROR("pocko: no screen is named '%s'; the intro is shown", name.c_str());
+    return IntroScene::createScene();
 }
 
 
@@ -269,8 +275,8 @@ bool Launcher::startUp()
         else STAGE_LOG_ERROR("pocko: cannot write the recording '%s'", _options.recordFile.c_str());
     }
 
-    // The game's delegate, made by the start-up hook; the engine demo stays
-    // its first scene until the game has its own.
+    // The game's delegate, made by the start-up hook; its first scene is the
+    // intro unless --scene names another screen.
     const int startLevel = _options.level;
     const std::string startMap = _options.mapFile;
     const std::string startScene = _options.scene;

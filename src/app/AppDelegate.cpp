@@ -25,6 +25,9 @@
 #include "game/LoadingScene.h"
 #include "game/SimpleMap.h"
 #include "social/SocialAdapter.h"
+#include "ui/IntroScene.h"
+#include "ui/MainScene.h"
+#include "ui/SplashScene.h"
 #include "ui/UiStateReport.h"
 
 #ifndef POCKO_TEXTURE_KEY_0
@@ -79,6 +82,16 @@ std::string searchPathsJson()
     }
     out.EndArray();
     return buffer.GetString();
+}
+
+// Whether one of the scene's own children is a T.
+template <typename T>
+bool holds(Scene* scene)
+{
+    for (Node* child : scene->getChildren()) {
+        if (dynamic_cast<T*>(child)) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -142,9 +155,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     SocialAdapter::getInstance();
     // A completed level's scores go to the server when a player is logged in.
     LevelFlow::setHighScoreSyncer([] { SocialAdapter::getInstance()->syncHighScore(); });
-    // A Facebook login the host kept is registered with the server when no
-    // identity is stored yet.
-    SocialAdapter::getInstance()->registerExistingLogin();
+    // While the game has no world map, leaving a level leads to the main menu.
+    LoadingScene::setMainMenuSceneFactory([] { return MainScene::createScene(); });
     // The stored wallet and settings go into the run's state file.
     registerDataStateSections();
     // What is on screen: the touchable items and the open dialogs.
@@ -158,10 +170,19 @@ bool AppDelegate::applicationDidFinishLaunching()
     RunReport::setSection("search_paths", [] { return searchPathsJson(); });
 
     if (_startLevel > 0 || !_startTileMap.empty()) {
+        // A Facebook login the host kept is registered with the server when
+        // no identity is stored yet; the splash does it on the way through.
+        _registeredAtStart = true;
+        SocialAdapter::getInstance()->registerExistingLogin();
         if (openLevel(_startLevel > 0 ? _startLevel : 1, _startTileMap)) return true;
     }
     runFirstScene();
     return true;
+}
+
+Scene* AppDelegate::createFirstScene() const
+{
+    return _firstScene ? _firstScene() : IntroScene::createScene();
 }
 
 void AppDelegate::configureSearchPaths(const Resolution& resolution)
@@ -174,10 +195,17 @@ void AppDelegate::configureSearchPaths(const Resolution& resolution)
 void AppDelegate::runFirstScene()
 {
     Director* director = Director::getInstance();
-    Scene* scene = _firstScene ? _firstScene() : nullptr;
+    Scene* scene = createFirstScene();
     if (!scene) {
         STAGE_LOG_ERROR("AppDelegate: no first scene could be made");
         return;
+    }
+    // The splash registers a login the host kept; a screen opened directly
+    // skips it, so that is done here.
+    const bool throughSplash = holds<IntroScene>(scene) || holds<SplashScene>(scene);
+    if (!throughSplash && !_registeredAtStart) {
+        _registeredAtStart = true;
+        SocialAdapter::getInstance()->registerExistingLogin();
     }
     if (director->getRunningScene()) director->replaceScene(scene);
     else director->runWithScene(scene);
@@ -185,9 +213,6 @@ void AppDelegate::runFirstScene()
 
 bool AppDelegate::openLevel(int level, const std::string& tileMapPath)
 {
-    // The world map does not exist yet: a level left for it goes back to the
-    // first scene.
-    LoadingScene::setWorldMapSceneFactory([this]() -> Scene* { return _firstScene ? _firstScene() : nullptr; });
     // A level whose map cannot be read is not opened at all.
     char shipped[64];
     std::snprintf(shipped, sizeof shipped, "sync_assets/Level%d.tmx", level);

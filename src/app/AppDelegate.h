@@ -52,8 +52,9 @@ public:
     void applicationWillResignActive();
     void applicationDidBecomeActive();
 
-    // The scene shown first, until the intro exists.
+    // The scene shown first; the intro when none is set.
     void setFirstSceneFactory(std::function<stage::Scene*()> factory) { _firstScene = std::move(factory); }
+    stage::Scene* createFirstScene() const;
     // After start-up, go straight to `level` (0: none), played from
     // `tileMapPath` when one is given.
     void setStartLevel(int level, const std::string& tileMapPath);
@@ -74,5 +75,6 @@ private:
     std::function<stage::Scene*()> _firstScene;
     std::unique_ptr<stage::View> _ownView;
     int _startLevel = 0;
+    bool _registeredAtStart = false;
     std::string _startTileMap;
 };

@@ -27,6 +27,7 @@ const char* const COMMON_SHEETS[] = {"sprites.plist",      "icon.plist",      "p
                                      "popup_connectface.plist", "info_dialog.plist"};
 
 std::function<Scene*()> s_worldMap;
+std::function<Scene*()> s_mainMenu;
 
 int worldOfLevel(int level)
 {
@@ -40,9 +41,21 @@ void LoadingScene::setWorldMapSceneFactory(std::function<Scene*()> factory)
     s_worldMap = std::move(factory);
 }
 
+bool LoadingScene::hasWorldMapSceneFactory()
+{
+    return static_cast<bool>(s_worldMap);
+}
+
+void LoadingScene::setMainMenuSceneFactory(std::function<Scene*()> factory)
+{
+    s_mainMenu = std::move(factory);
+}
+
 Scene* LoadingScene::createWorldMapScene()
 {
-    Scene* scene = s_worldMap ? s_worldMap() : nullptr;
+    Scene* scene = nullptr;
+    if (s_worldMap) scene = s_worldMap();
+    else if (s_mainMenu) scene = s_mainMenu();
     if (!scene) STAGE_LOG_ERROR("LoadingScene: there is no world map to go to");
     return scene;
 }

@@ -49,10 +49,14 @@ public:
     void onEnter() override;
     void onExit() override;
 
-    // The world map does not exist yet: what the passage towards it opens.
+    // What the passage towards the world map opens: the world map's scene.
     static void setWorldMapSceneFactory(std::function<stage::Scene*()> factory);
-    // Where a level that cannot be built goes instead (the world map when
-    // unset).
+    static bool hasWorldMapSceneFactory();
+    // Where that passage leads while no world map is installed (the main
+    // menu in the shipped game).
+    static void setMainMenuSceneFactory(std::function<stage::Scene*()> factory);
+    // The world map, else the main menu; null (logged) when neither exists.
+    // A level that cannot be built goes there too.
     static stage::Scene* createWorldMapScene();
 
     // The sheets a level of `world` draws from, in loading order.

@@ -183,7 +183,8 @@ TEST_F(PockoContract, StateNamesTheLastFrameAndTheScene)
     ASSERT_TRUE(state.HasMember("frame") && state["frame"].IsUint64());
     EXPECT_EQ(state["frame"].GetUint64(), 5u);
     ASSERT_TRUE(state.HasMember("scene") && state["scene"].IsString());
-    EXPECT_STREQ(state["scene"].GetString(), "DemoLayer");
+    // With no --scene the game starts at its intro.
+    EXPECT_STREQ(state["scene"].GetString(), "IntroScene");
     // Start-up made the data directory and logged into it.
     EXPECT_TRUE(fs::is_regular_file(dataDir() / "pocko.log"));
 }
@@ -216,16 +217,16 @@ TEST_F(PockoContract, TraceHasAHeaderAndOneLineAFrame)
     std::vector<std::string> lines = readLines(path("t.csv"));
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "frame,scene,x,y,status,map_x,map_y");
-    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i], std::to_string(i) + ",DemoLayer,,,,,");
+    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i], std::to_string(i) + ",IntroScene,,,,,");
 }
 
 TEST_F(PockoContract, RecordedRunReplaysToTheSameFiles)
 {
-    RunResult first = run({"--frames", "40", "--input", POCKO_FIXTURES "/pocko/walk_and_tap.input", "--record",
+    RunResult first = run({"--scene", "demo", "--frames", "40", "--input", POCKO_FIXTURES "/pocko/walk_and_tap.input", "--record",
                            path("rec.txt").string(), "--state", path("s1.json").string(), "--trace",
                            path("t1.csv").string()});
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    RunResult replay = run({"--frames", "40", "--input", path("rec.txt").string(), "--state",
+    RunResult replay = run({"--scene", "demo", "--frames", "40", "--input", path("rec.txt").string(), "--state",
                             path("s2.json").string(), "--trace", path("t2.csv").string()});
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
 
@@ -248,7 +249,7 @@ TEST_F(PockoContract, SameSeedAndInputGiveIdenticalFiles)
 {
     for (const char* run_ : {"1", "2"}) {
         std::string n = run_;
-        RunResult r = run({"--frames", "30", "--seed", "7", "--input", POCKO_FIXTURES "/pocko/walk_and_tap.input",
+        RunResult r = run({"--scene", "demo", "--frames", "30", "--seed", "7", "--input", POCKO_FIXTURES "/pocko/walk_and_tap.input",
                            "--state", path("s" + n + ".json").string(), "--trace", path("t" + n + ".csv").string(),
                            "--screenshot", path("p" + n + ".png").string()});
         ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -264,7 +265,7 @@ TEST_F(PockoContract, BackgroundPausesTheFramesUntilForeground)
 {
     auto heroX = [&](const std::string& script, const std::string& name) {
         std::ofstream(path(name + ".input")) << script;
-        RunResult r = run({"--frames", "30", "--input", path(name + ".input").string(), "--state",
+        RunResult r = run({"--scene", "demo", "--frames", "30", "--input", path(name + ".input").string(), "--state",
                            path(name + ".json").string()});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         rapidjson::Document state = readState(path(name + ".json"));
