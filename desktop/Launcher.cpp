@@ -36,6 +36,7 @@
 #include "engine/ui/BMFontConfiguration.h"
 #include "engine/ui/TrueTypeFont.h"
 #include "game/SimpleMap.h"
+#include "map/LevelLayer.h"
 #include "platform/AppInit.h"
 #include "social/SocialAdapter.h"
 
@@ -48,6 +49,11 @@ namespace {
 stage::Scene* createNamedScene(const std::string& name)
 {
     if (name.empty() || name == "demo") return DemoLayer::createScene();
+    if (name == "map") {
+        if (stage::Scene* map = LevelLayer::scene()) return map;
+        STAGE_LOG_ERROR("pocko: the world map could not be built; showing the demo");
+        return DemoLayer::createScene();
+    }
     STAGE_LOG_ERROR("pocko: no screen is named '%s'", name.c_str());
     return DemoLayer::createScene();
 }

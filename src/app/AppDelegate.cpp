@@ -24,6 +24,7 @@
 #include "game/LevelScore.h"
 #include "game/LoadingScene.h"
 #include "game/SimpleMap.h"
+#include "map/LevelLayer.h"
 #include "social/SocialAdapter.h"
 #include "ui/UiStateReport.h"
 
@@ -149,6 +150,14 @@ bool AppDelegate::applicationDidFinishLaunching()
     registerDataStateSections();
     // What is on screen: the touchable items and the open dialogs.
     UiStateReport::registerSections();
+    // A level left for the world map comes back to it; the map's back button
+    // goes to the first scene.
+    LoadingScene::setWorldMapSceneFactory([this]() -> Scene* {
+        if (Scene* map = LevelLayer::scene()) return map;
+        return _firstScene ? _firstScene() : nullptr;
+    });
+    LevelLayer::setBackSceneFactory([this]() -> Scene* { return _firstScene ? _firstScene() : nullptr; });
+    LevelLayer::registerStateSection();
 
     // The engine draws in 2-D only; the depth test stays off.
     director->setDepthTest(false);
@@ -185,9 +194,6 @@ void AppDelegate::runFirstScene()
 
 bool AppDelegate::openLevel(int level, const std::string& tileMapPath)
 {
-    // The world map does not exist yet: a level left for it goes back to the
-    // first scene.
-    LoadingScene::setWorldMapSceneFactory([this]() -> Scene* { return _firstScene ? _firstScene() : nullptr; });
     // A level whose map cannot be read is not opened at all.
     char shipped[64];
     std::snprintf(shipped, sizeof shipped, "sync_assets/Level%d.tmx", level);
