@@ -283,12 +283,7 @@ bool LevelLayer::init()
     _requiredTaps = REQUIRED_TAPS;
     jni_callHideAdmobBanner();
 
-    // Both wallet copies get the lives, so a sync or a purchase read later
-    // cannot take them back.
-    if (Lives::getLives() <= 0 && PlayerInfo::getInstance()) {
-        if (!Wallet::set(Wallet::Kind::Life, Lives::MAP_REFILL_LIFE_COUNT))
-            STAGE_LOG_ERROR("LevelLayer: the refilled lives were not stored");
-    }
+    Lives::refillOnWorldMap();
     checkToShowRateMe();
     return true;
 }
