@@ -36,6 +36,7 @@
 #include "engine/ui/BMFontConfiguration.h"
 #include "engine/ui/TrueTypeFont.h"
 #include "game/SimpleMap.h"
+#include "map/LevelLayer.h"
 #include "platform/AppInit.h"
 #include "social/SocialAdapter.h"
 #include "ui/IntroScene.h"
@@ -53,6 +54,11 @@ stage::Scene* createNamedScene(const std::string& name)
     if (name.empty() || name == "intro") return IntroScene::createScene();
     if (name == "splash") return SplashScene::createScene();
     if (name == "menu") return MainScene::createScene();
+    if (name == "map") {
+        if (stage::Scene* map = LevelLayer::scene()) return map;
+        STAGE_LOG_ERROR("pocko: the world map could not be built; the menu is shown");
+        return MainScene::createScene();
+    }
     if (name == "demo") return DemoLayer::createScene();
     STAGE_LOG_ERROR("pocko: no screen is named '%s'; the intro is shown", name.c_str());
     return IntroScene::createScene();

@@ -300,7 +300,7 @@ bool Options::readReadableFile(const std::string& path, uint64_t maxBytes, std::
 const std::vector<std::string>& Options::getSceneNames()
 {
     // Each screen joins this list, and the launcher's table, as it is built.
-    static const std::vector<std::string> names = {"intro", "splash", "menu", "demo"};
+    static const std::vector<std::string> names = {"intro", "splash", "menu", "map", "demo"};
     return names;
 }
 
@@ -326,7 +326,7 @@ std::string Options::getUsage(const std::string& program)
            "  --data-dir DIR          the writable directory (default: $XDG_DATA_HOME/pocko\n"
            "                          or ~/.local/share/pocko)\n"
            "  --assets DIR            the packaged asset tree (default: assets/ beside the executable)\n"
-           "  --scene NAME            after start-up open that screen (intro, splash, menu, demo)\n"
+           "  --scene NAME            after start-up open that screen (intro, splash, menu, map, demo)\n"
            "  --seed N                seed of the random generators (default 1)\n"
            "  --server URL            the game-services base URL\n"
            "  --picture-url URL       where friends' pictures come from (default: the server's /pictures)\n"

@@ -24,6 +24,7 @@
 #include "game/LevelScore.h"
 #include "game/LoadingScene.h"
 #include "game/SimpleMap.h"
+#include "map/LevelLayer.h"
 #include "social/SocialAdapter.h"
 #include "ui/IntroScene.h"
 #include "ui/MainScene.h"
@@ -155,12 +156,19 @@ bool AppDelegate::applicationDidFinishLaunching()
     SocialAdapter::getInstance();
     // A completed level's scores go to the server when a player is logged in.
     LevelFlow::setHighScoreSyncer([] { SocialAdapter::getInstance()->syncHighScore(); });
-    // While the game has no world map, leaving a level leads to the main menu.
-    LoadingScene::setMainMenuSceneFactory([] { return MainScene::createScene(); });
     // The stored wallet and settings go into the run's state file.
     registerDataStateSections();
     // What is on screen: the touchable items and the open dialogs.
     UiStateReport::registerSections();
+    // The main menu's Play and a level's way out lead to the world map (the
+    // menu when the map cannot be built); the map's back button to the menu.
+    LoadingScene::setMainMenuSceneFactory([] { return MainScene::createScene(); });
+    LoadingScene::setWorldMapSceneFactory([]() -> Scene* {
+        if (Scene* map = LevelLayer::scene()) return map;
+        return MainScene::createScene();
+    });
+    LevelLayer::setBackSceneFactory([]() -> Scene* { return MainScene::createScene(); });
+    LevelLayer::registerStateSection();
 
     // The engine draws in 2-D only; the depth test stays off.
     director->setDepthTest(false);

@@ -4,6 +4,7 @@
 
 #include "data/PlayerInfo.h"
 #include "data/ShopItem.h"
+#include "data/Wallet.h"
 #include "engine/core/Log.h"
 #include "platform/JniBridge.h"
 
@@ -46,8 +47,10 @@ bool Lives::refillOnWorldMap()
 {
     PlayerInfo* player = PlayerInfo::getInstance();
     if (!player || player->getLife() > 0) return false;
-    player->setLife(MAP_REFILL_LIFE_COUNT);
-    if (!player->updatePlayerInfo()) STAGE_LOG_ERROR("Lives::refillOnWorldMap: the refilled lives were not stored");
+    // Both wallet copies, so that a later sync or purchase reads the refill
+    // rather than taking it back.
+    if (!Wallet::set(Wallet::Kind::Life, MAP_REFILL_LIFE_COUNT))
+        STAGE_LOG_ERROR("Lives::refillOnWorldMap: the refilled lives were not stored");
     return true;
 }
 

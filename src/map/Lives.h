@@ -19,8 +19,8 @@ public:
     // Lives bought or received: both copies raised, and the full-lives
     // reminder withdrawn (the wait is over).
     static bool addLives(int count);
-    // The world map's rule: an empty stock becomes 3 lives in the player
-    // record (the mirror is left for the next sync). True when it refilled.
+    // The world map's rule: an empty stock becomes 3 lives, in the player
+    // record and in "mox_life". True when it refilled.
     static bool refillOnWorldMap();
     // The "mox_life" quantity as stored; -1 when it cannot be read.
     static int getMirroredLives();

@@ -15,6 +15,7 @@ class SyncFacebookPopup : public BasePopup {
 public:
     // The tag and z order it has in the screens that hold one.
     static constexpr int SYNC_POPUP_TAG = 32;
+    static constexpr int SYNC_POPUP_Z = 99;
     static constexpr int DOT_COUNT = 6;
     static constexpr float DOT_SPACING = 25.f;     // points between dots
     static constexpr float FIRST_DOT_X = -62.5f;   // points from the popup's centre

@@ -18,6 +18,7 @@
 #include "platform/JniBridge.h"
 #include "platform/NotificationNames.h"
 #include "social/SocialAdapter.h"
+#include "social/SyncFacebookPopup.h"
 #include "ui/DoubleBackKeyExitUtil.h"
 #include "ui/NoticeDialog.h"
 #include "ui/OptionDialog.h"
@@ -132,6 +133,10 @@ bool MainScene::init()
         }
     }
     addChild(menu);
+    // The login and sync popup, hidden until a login asks for it.
+    if (SyncFacebookPopup* sync = SyncFacebookPopup::create()) {
+        addChild(sync, SyncFacebookPopup::SYNC_POPUP_Z, SyncFacebookPopup::SYNC_POPUP_TAG);
+    }
     _busy = false;
 
     const ConfigInfo* config = ConfigInfo::getInstance();

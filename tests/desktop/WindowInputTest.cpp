@@ -165,4 +165,32 @@ TEST(WindowInputKeysTest, EveryLogicalKeyIsHeldWhileAnyOfItsKeysIs)
     EXPECT_EQ(lines, (std::vector<std::string>{"1 press left", "1 release left", "1 press select", "1 release select"}));
 }
 
+SDL_Event wheelEvent(int x, int y)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.x = x;
+    event.wheel.y = y;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    return event;
+}
+
+// A wheel notch taps left or right (the world map scrolls a step per tap);
+// a key that is held already is not let go by the wheel.
+TEST(WindowInputKeysTest, WheelNotchesTapLeftOrRight)
+{
+    WindowInput input(nullptr);
+    std::vector<InputEvent> events;
+    input.translate(wheelEvent(0, -1), 1, events);
+    input.translate(wheelEvent(0, 2), 2, events);
+    input.translate(wheelEvent(1, 0), 3, events);
+    input.translate(keyEvent(SDL_SCANCODE_RIGHT, true), 4, events);
+    input.translate(wheelEvent(0, -1), 4, events);
+    std::vector<std::string> lines;
+    for (const InputEvent& e : events) lines.push_back(pocko::InputScript::formatEvent(e));
+    EXPECT_EQ(lines, (std::vector<std::string>{"1 press right", "1 release right", "2 press left", "2 release left",
+                                               "2 press left", "2 release left", "3 press right", "3 release right",
+                                               "4 press right"}));
+}
+
 } // namespace

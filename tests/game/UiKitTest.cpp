@@ -256,13 +256,13 @@ TEST_F(UiTest, LivesAreStoredInThePlayerRecordAndMirroredInMoxLife)
     EXPECT_EQ(Lives::getLives(), 0);
     EXPECT_EQ(Lives::getMirroredLives(), 0);
 
-    // The world map refills the record only; the mirror waits for a sync.
+    // The world map refills both copies, so a later sync cannot undo it.
     EXPECT_TRUE(Lives::refillOnWorldMap());
     EXPECT_FALSE(Lives::refillOnWorldMap());
     ui_test::resetSingletons();
     DatabaseManager::getInstance()->prepareDatabase();
     EXPECT_EQ(PlayerInfo::getInstance()->getLife(), Lives::MAP_REFILL_LIFE_COUNT);
-    EXPECT_EQ(Lives::getMirroredLives(), 0);
+    EXPECT_EQ(Lives::getMirroredLives(), Lives::MAP_REFILL_LIFE_COUNT);
 }
 
 // A game over with no lives and no hearts at `now`.
