@@ -548,6 +548,10 @@ void LevelLayer::scrollMaxLevel()
         } else {
             scrollToLevel(target, true);
         }
+    } else if (_scrollView) {
+        // A new player's first level sits past the world's title picture:
+        // the strip rests on it at once, without the glide.
+        scrollToLevel(target, false);
     }
     lastShownLevel() = LevelScore::getInstance()->getCurrentLevel();
 

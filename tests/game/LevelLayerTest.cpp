@@ -120,7 +120,8 @@ TEST_F(LevelLayerTest, FreshPlayerHasNoStarsTheMarkerOnLevelOneAndOnlyLevelOneOp
     ASSERT_NE(map->getPlayerMarker(), nullptr);
     EXPECT_EQ(map->getPlayerMarker()->getPosition(), first);
     EXPECT_TRUE(map->getPlayerMarker()->isVisible());
-    EXPECT_EQ(map->getScroll(), 0.f);
+    // The strip rests on level 1 at once (no glide), so a new player sees it.
+    EXPECT_EQ(map->getScroll(), std::min(0.f, LevelLayer::SCROLL_REST_X_PT - first.x));
     // Every level shows its icon, its diamond and its number, never a star.
     for (stage::Node* world : map->getContentNode()->getChildren())
         for (stage::Node* level : world->getChildren())
