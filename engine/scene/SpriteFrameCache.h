@@ -30,9 +30,10 @@ public:
     // The same with a texture of the caller's.
     bool addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
     // True while a frame of every name the sheet lists is in the cache, from
-    // this sheet or from another listing the same name; a purge, a removal by
-    // name or by another sheet that takes one of them makes it false until
-    // the sheet is added again. Constant time (one path lookup).
+    // this sheet or from another listing the same name. A purge, a removal by
+    // name or the removal of another sheet that gave one of those frames
+    // makes it false until the sheet is added again. Costs the path lookup
+    // through the search paths, then constant time.
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
 
