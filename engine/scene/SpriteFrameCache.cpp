@@ -1,7 +1,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 
+#include <algorithm>
 #include <cmath>
-
 #include <cstdlib>
 
 #include "engine/core/Log.h"
@@ -120,7 +120,8 @@ std::string SpriteFrameCache::sheetKey(const std::string& plist) const
 
 bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) const
 {
-    return _sheets.count(sheetKey(plist)) > 0;
+    auto sheet = _sheets.find(sheetKey(plist));
+    return sheet != _sheets.end() && sheet->second.missing == 0;
 }
 
 Texture2D* SpriteFrameCache::loadSheetTexture(const ValueMap& sheet, const std::string& plist,
@@ -160,17 +161,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
         STAGE_LOG_WARN("SpriteFrameCache: sheet \"%s\" not found", plist.c_str());
         return false;
     }
-    if (auto it = _sheets.find(fullPath); it != _sheets.end()) {
-        bool complete = true;
-        for (const std::string& name : it->second) {
-            auto origin = _origin.find(name);
-            if (origin == _origin.end() || origin->second != fullPath) {
-                complete = false;
-                break;
-            }
-        }
-        if (complete) return true;
-    }
+    // Every name there (from this sheet or one sharing it): nothing to read.
+    if (auto known = _sheets.find(fullPath); known != _sheets.end() && known->second.missing == 0) return true;
     ValueMap sheet = files->getValueMapFromFile(fullPath);
     if (!valueForKey(sheet, "frames").isMap()) {
         STAGE_LOG_WARN("SpriteFrameCache: sheet \"%s\" has no frames dictionary", plist.c_str());
@@ -193,8 +185,11 @@ bool SpriteFrameCache::addFramesFromMap(const ValueMap& sheet, Texture2D* textur
     float factor = Director::getInstance()->getContentScaleFactor();
     if (factor <= 0.f) factor = 1.f;
 
-    std::vector<std::string>& names = _sheets[key];
-    names.clear();
+    auto [known, firstReading] = _sheets.try_emplace(key);
+    Sheet& record = known->second;
+    // A sheet read again is listed afresh: its file may list other names now.
+    unlistSheet(record);
+    record.names.clear();
     // A broken sheet may hold any number of bad frames: the first is named,
     // the rest counted, in one line.
     std::string firstMalformed;
@@ -206,16 +201,21 @@ bool SpriteFrameCache::addFramesFromMap(const ValueMap& sheet, Texture2D* textur
             if (malformed++ == 0) firstMalformed = name;
             continue;
         }
-        names.push_back(name);
-        auto origin = _origin.find(name);
-        if (origin != _origin.end() && origin->second == key && _frames.count(name)) continue;
+        record.names.push_back(name);
+        // Read again, the sheet only fills the gaps: a frame still here may
+        // be shown by sprites and is left as it is, whichever sheet gave it.
+        if (!firstReading && _frames.count(name)) continue;
         SpriteFrame* frame = SpriteFrame::createWithTexture(
             texture,
             Rect(entry.rect[0] / factor, entry.rect[1] / factor, entry.rect[2] / factor, entry.rect[3] / factor),
             entry.rotated, Vec2(entry.offset[0] / factor, entry.offset[1] / factor),
             Size(entry.sourceSize[0] / factor, entry.sourceSize[1] / factor));
-        addSpriteFrame(frame, name);
-        _origin[name] = key;
+        if (frame) storeFrame(frame, name, key);
+    }
+    record.missing = 0;
+    for (const std::string& name : record.names) {
+        _listedBy[name].push_back(&record);
+        if (!_frames.count(name)) ++record.missing;
     }
     if (malformed == 1) {
         STAGE_LOG_WARN("SpriteFrameCache: frame \"%s\" of sheet \"%s\" is malformed; skipped", firstMalformed.c_str(),
@@ -230,10 +230,19 @@ bool SpriteFrameCache::addFramesFromMap(const ValueMap& sheet, Texture2D* textur
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name)
 {
     if (!frame) return;
-    SpriteFrame*& slot = _frames[name];
-    assignRetained(slot, frame);
-    _origin[name] = std::string();
+    storeFrame(frame, name, std::string());
+}
+
+void SpriteFrameCache::storeFrame(SpriteFrame* frame, const std::string& name, const std::string& origin)
+{
+    auto [slot, added] = _frames.try_emplace(name, nullptr);
+    assignRetained(slot->second, frame);
+    _origin[name] = origin;
     _reportedMissing.erase(name);
+    if (!added) return;
+    if (auto listed = _listedBy.find(name); listed != _listedBy.end()) {
+        for (Sheet* sheet : listed->second) --sheet->missing;
+    }
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const
@@ -247,9 +256,24 @@ void SpriteFrameCache::eraseFrame(const std::string& name)
 {
     auto it = _frames.find(name);
     if (it == _frames.end()) return;
-    it->second->release();
-    _frames.erase(it);
+    if (auto listed = _listedBy.find(name); listed != _listedBy.end()) {
+        for (Sheet* sheet : listed->second) ++sheet->missing;
+    }
     _origin.erase(name);
+    SpriteFrame* frame = it->second;
+    _frames.erase(it);
+    frame->release();
+}
+
+void SpriteFrameCache::unlistSheet(Sheet& sheet)
+{
+    for (const std::string& name : sheet.names) {
+        auto listed = _listedBy.find(name);
+        if (listed == _listedBy.end()) continue;
+        std::vector<Sheet*>& sheets = listed->second;
+        sheets.erase(std::remove(sheets.begin(), sheets.end(), &sheet), sheets.end());
+        if (sheets.empty()) _listedBy.erase(listed);
+    }
 }
 
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name)
@@ -262,10 +286,11 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist)
     std::string key = sheetKey(plist);
     auto sheet = _sheets.find(key);
     if (sheet == _sheets.end()) return;
-    for (const std::string& name : sheet->second) {
+    for (const std::string& name : sheet->second.names) {
         auto origin = _origin.find(name);
         if (origin != _origin.end() && origin->second == key) eraseFrame(name);
     }
+    unlistSheet(sheet->second);
     _sheets.erase(sheet);
 }
 
@@ -284,6 +309,7 @@ void SpriteFrameCache::removeSpriteFrames()
     _frames.clear();
     _origin.clear();
     _sheets.clear();
+    _listedBy.clear();
     _reportedMissing.clear();
 }
 

@@ -188,9 +188,8 @@ void LoadingScene::loadingResourcesOfGameScene()
     LevelInfo* record = LevelInfo::create(_value);
     _world = record && record->getWorldId() > 0 ? record->getWorldId() : worldOfLevel(_value);
     const int level = record && record->getLevelId() > 0 ? record->getLevelId() : _value;
-    // Added again even when the cache knows the sheet: a purge removes a
-    // sheet's unused frames but not the cache's note that it was read, and
-    // adding it brings back just what is missing.
+    // Each sheet is added whatever the last screen left: a sheet still whole
+    // costs a lookup, one the purge thinned out gets back just what it lost.
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     for (const std::string& sheet : getLevelSheets(_world)) frames->addSpriteFramesWithFile(sheet);
     // The boss's skeleton is parsed before the game scene is built: the boss

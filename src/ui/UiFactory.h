@@ -23,8 +23,9 @@ public:
     static stage::MenuItemSprite* createButton(const std::string& normal, const std::function<void(stage::Ref*)>& callback,
                                                const std::string& selected = std::string(),
                                                const std::string& disabled = std::string());
-    // Loads the sheet unless it is loaded already; false (logged by the cache)
-    // when it cannot be read.
+    // Loads the sheet unless all its frames are still in the cache (a purge
+    // between screens may have taken some); false (logged by the cache) when
+    // it cannot be read.
     static bool loadSheet(const std::string& plist);
     // Plays a sound effect when the sound setting is on; 0 otherwise.
     static unsigned playEffect(const std::string& path);

@@ -9,6 +9,7 @@
 #include "game/LoadingScene.h"
 #include "game/MapObjectFactory.h"
 #include "objects/enemies/SkeletonPool.h"
+#include "ui/UiFactory.h"
 
 using namespace ui_test;
 
@@ -130,6 +131,46 @@ TEST_F(LoadingSceneTest, SameWorldKeepsTheCachesAndTheMapEmptiesThem)
     map->loadResources();
     EXPECT_EQ(SkeletonPool::getInstance()->getEntryCount(), 0);
     EXPECT_FALSE(hasFrame("shop_amount_board.png"));
+}
+
+// A screen after the passage asks whether its sheet is loaded before it makes
+// its buttons. Whether the loading scene read that sheet again (the info
+// dialog's, on the way into a level) or only purged it (the game-over
+// dialog's, and every sheet on the way to the map), the buttons find their
+// pictures.
+TEST_F(LoadingSceneTest, ButtonsAfterThePassageFindTheirPictures)
+{
+    struct SheetButton {
+        const char* sheet;
+        const char* button;
+    };
+    const SheetButton screens[] = {{"gov_dialog.plist", "gov_btn_map.png"}, {"info_dialog.plist", "btn_yes.png"}};
+    auto makeButtons = [&](const char* passage) {
+        for (const SheetButton& screen : screens) {
+            EXPECT_TRUE(UiFactory::loadSheet(screen.sheet)) << passage << ": " << screen.sheet;
+            EXPECT_NE(UiFactory::createButton(screen.button, [](stage::Ref*) {}), nullptr)
+                << passage << ": " << screen.button;
+        }
+    };
+    makeButtons("before");
+    // The dialogs close: nothing holds their pictures any more.
+    runFrames(1);
+
+    LoadingScene* level = loading(LOADING_TYPE_GAME, 25, true);
+    ASSERT_NE(level, nullptr);
+    level->loadResources();
+    EXPECT_FALSE(hasFrame("gov_btn_map.png"));
+    EXPECT_TRUE(loaded("info_dialog.plist"));
+    makeButtons("into a level");
+    runFrames(1);
+
+    LoadingScene* map = loading(LOADING_TYPE_MAP, 3, false);
+    ASSERT_NE(map, nullptr);
+    stage::Director::getInstance()->replaceScene(map->getScene());
+    runFrames(2);
+    map->loadResources();
+    for (const SheetButton& screen : screens) EXPECT_FALSE(hasFrame(screen.button)) << screen.button;
+    makeButtons("to the map");
 }
 
 struct PoolCase {
