@@ -24,6 +24,7 @@
 #include "game/LevelScore.h"
 #include "game/LoadingScene.h"
 #include "game/SimpleMap.h"
+#include "friends/FriendsFeatures.h"
 #include "social/SocialAdapter.h"
 #include "ui/UiStateReport.h"
 
@@ -142,6 +143,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     SocialAdapter::getInstance();
     // A completed level's scores go to the server when a player is logged in.
     LevelFlow::setHighScoreSyncer([] { SocialAdapter::getInstance()->syncHighScore(); });
+    // The friends' popups answer the screens that lead to them.
+    FriendsFeatures::install();
     // A Facebook login the host kept is registered with the server when no
     // identity is stored yet.
     SocialAdapter::getInstance()->registerExistingLogin();
