@@ -25,6 +25,7 @@ constexpr float SEARCH_FONT_SIZE = 18.f;
 
 SendRequestTable* SendRequestTable::create(const Size& size)
 {
+    UiFactory::loadSheet("popup_sendrequest.plist");
     auto* table = new SendRequestTable();
     if (table->initWithSize(size)) {
         table->autorelease();
