@@ -18,6 +18,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
 #include "friends/FriendHelpTable.h"
+#include "game/GameCompleteDialogv2.h"
 #include "friends/FriendRequestTable.h"
 #include "friends/HighScoreTable.h"
 #include "friends/NotifyPopup.h"
@@ -273,6 +274,29 @@ TEST_F(HighScoreTableTest, AFriendsListReplacesThePrompt)
     EXPECT_TRUE(table->getTableView()->isVisible());
     EXPECT_EQ(table->getTableView()->getNumberOfCells(), 2);
     EXPECT_FALSE(table->getIsLoginPromptShown());
+}
+
+TEST_F(HighScoreTableTest, TheLevelCompleteDialogShowsTheFriendsOfItsLevel)
+{
+    logIn();
+    GameCompleteDialogv2* dialog = GameCompleteDialogv2::create();
+    ASSERT_NE(dialog, nullptr);
+    scene->addChild(dialog);
+    dialog->setHighScoreLevel(3);
+    HighScoreTable* table = dialog->getHighScoreTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->getLevelID(), 3);
+    RefArray* friends = RefArray::create();
+    friends->addObject(FriendInfo::create("2001", "Ada", "", 1200, 3));
+    // An error leaves the table as it was; the friends' list fills it.
+    NotificationCenter::getInstance()->postNotification(FACEBOOK_GET_FRIEND_BY_LEVELID_MESSAGE,
+                                                        SocialMessage::create(SOCIAL_MESSAGE_ERROR, nullptr));
+    EXPECT_EQ(table->getFriends().size(), 0u);
+    NotificationCenter::getInstance()->postNotification(FACEBOOK_GET_FRIEND_BY_LEVELID_MESSAGE,
+                                                        SocialMessage::create(SOCIAL_MESSAGE_SUCCESS, friends));
+    EXPECT_EQ(table->getFriends().size(), 1u);
+    EXPECT_EQ(table->getTableView()->getNumberOfCells(), 1);
+    dialog->removeFromParent();
 }
 
 } // namespace
