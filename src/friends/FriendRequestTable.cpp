@@ -76,7 +76,7 @@ void FriendRequestTable::fillCell(TableViewCell* cell, ssize_t idx)
         onSendClick(sender);
     });
     if (!send) return;
-    const float right = background ? background->getContentSize().width : cellSizeForTable(nullptr).width;
+    const float right = background ? background->getContentSize().width : _size.width - TABLE_WIDTH_INSET;
     send->setPosition(Vec2(right - SEND_RIGHT_INSET, SEND_Y));
     send->setTag(static_cast<int>(idx));
     Menu* menu = Menu::create(send);
