@@ -143,6 +143,45 @@ TEST_F(SendRequestTableTest, RemovingCheckedFriendsLeavesTheOthers)
     EXPECT_FALSE(table->getSendButton()->isEnabled());
 }
 
+class BottomSpy : public SendRequestTableDelegate {
+public:
+    void tableDidScrollToBottom() override { ++pulls; }
+    int pulls = 0;
+};
+
+TEST_F(SendRequestTableTest, PullingPastTheEndAsksForMoreAndPullingPastTheStartDoesNot)
+{
+    BottomSpy spy;
+    table->setDelegate(&spy);
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i) names.push_back("Friend " + std::to_string(i));
+    table->dataChanged(friendsNamed(names));
+    runFrames(1);
+    auto drag = [this](float fromY, float toY) {
+        stage::EventDispatcher* events = stage::Director::getInstance()->getEventDispatcher();
+        events->dispatchTouch(stage::TouchPhase::BEGAN, 1, stage::Vec2(100.f, fromY));
+        for (int step = 1; step <= 10; ++step) {
+            events->dispatchTouch(stage::TouchPhase::MOVED, 1, stage::Vec2(100.f, fromY + (toY - fromY) * step / 10.f));
+            runFrames(1);
+        }
+        events->dispatchTouch(stage::TouchPhase::ENDED, 1, stage::Vec2(100.f, toY));
+        runSeconds(1.f);
+    };
+    // The top rows show first: a finger moving down pulls past the start,
+    // and one moving up part of the way stays within the list.
+    drag(160.f, 20.f);
+    drag(60.f, 160.f);
+    EXPECT_EQ(spy.pulls, 0);
+    // Moving up past all ten rows pulls past the end.
+    drag(20.f, 160.f);
+    drag(20.f, 160.f);
+    drag(20.f, 160.f);
+    drag(20.f, 160.f);
+    drag(20.f, 160.f);
+    EXPECT_GT(spy.pulls, 0);
+    table->setDelegate(nullptr);
+}
+
 // ---------------------------------------------------------------- the popups
 
 // What the information line says after an answer, by the list it finds.
