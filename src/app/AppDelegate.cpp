@@ -19,6 +19,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "friends/FriendsFeatures.h"
 #include "game/GameScene.h"
 #include "game/LevelFlow.h"
 #include "game/LevelScore.h"
@@ -156,6 +157,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     SocialAdapter::getInstance();
     // A completed level's scores go to the server when a player is logged in.
     LevelFlow::setHighScoreSyncer([] { SocialAdapter::getInstance()->syncHighScore(); });
+    // The friends' popups answer the screens that lead to them.
+    FriendsFeatures::install();
     // The stored wallet and settings go into the run's state file.
     registerDataStateSections();
     // What is on screen: the touchable items and the open dialogs.

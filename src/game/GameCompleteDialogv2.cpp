@@ -85,6 +85,9 @@ bool GameCompleteDialogv2::init()
             }))
             _buttons.push_back(item);
     }
+    UiFactory::loadSheet("table_highscore.plist");
+    // The friends' results of the level, under the panel.
+    addHighScoreTable(Vec2(size.width * 0.5f, -size.height * 0.25f));
     setButtonsEnabled(false);
     return true;
 }

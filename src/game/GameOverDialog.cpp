@@ -47,6 +47,9 @@ bool GameOverDialog::init()
         _buttons.push_back(item);
         if (slot == &_goToMainMenu) _mapItem = item;
     }
+    UiFactory::loadSheet("table_highscore.plist");
+    // The friends' results of the level, under the panel.
+    addHighScoreTable(Vec2(size.width * 0.5f, -size.height * 0.25f));
     setButtonsEnabled(false);
     return true;
 }

@@ -3,13 +3,24 @@
 #include <string>
 
 #include "engine/core/NotificationCenter.h"
+#include "engine/core/RefArray.h"
+#include "engine/scene/Sprite.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/MenuItem.h"
 #include "platform/JniBridge.h"
 #include "platform/NotificationNames.h"
 #include "platform/SocialMessage.h"
+#include "friends/HighScoreTable.h"
+#include "ui/UiFactory.h"
 
 using namespace stage;
+
+namespace {
+
+// The table's area when its container picture is missing.
+const Size FALLBACK_TABLE_SIZE(400.f, 220.f);
+
+} // namespace
 
 bool ScoreDialog::initScoreDialog()
 {
@@ -19,11 +30,34 @@ bool ScoreDialog::initScoreDialog()
     return true;
 }
 
+void ScoreDialog::setHighScoreLevel(int level)
+{
+    _highScoreLevel = level;
+    if (_highScoreTable) _highScoreTable->setLevelID(level);
+}
+
+void ScoreDialog::addHighScoreTable(const Vec2& centre)
+{
+    if (!_content) return;
+    Sprite* container = UiFactory::createSprite("highscore_container_bg.png");
+    const Size size = container ? container->getContentSize() : FALLBACK_TABLE_SIZE;
+    _highScoreTable = HighScoreTable::create(size);
+    if (!_highScoreTable) return;
+    _highScoreTable->setPosition(Vec2(centre.x - size.width * 0.5f, centre.y - size.height * 0.5f));
+    _highScoreTable->setLevelID(_highScoreLevel);
+    _content->addChild(_highScoreTable, 1);
+}
+
 void ScoreDialog::refreshHighscore(Ref* message)
 {
     auto* social = dynamic_cast<SocialMessage*>(message);
-    if (!social || social->getMessageType() != SOCIAL_MESSAGE_SUCCESS) return;
-    // The friends' table of the level is filled here once it exists.
+    if (!social || social->getMessageType() != SOCIAL_MESSAGE_SUCCESS || !_highScoreTable) return;
+    Vector<Ref*> friends;
+    if (auto* list = dynamic_cast<RefArray*>(social->getMessageContent())) {
+        for (Ref* entry : *list) friends.pushBack(entry);
+    }
+    _highScoreTable->setFriends(friends);
+    _highScoreTable->refresh();
 }
 
 void ScoreDialog::startCounting()

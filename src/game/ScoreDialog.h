@@ -10,6 +10,7 @@
 namespace stage {
 class Label;
 }
+class HighScoreTable;
 
 class ScoreDialog : public BaseDialog {
 public:
@@ -31,12 +32,12 @@ public:
     bool getIsAnimationDone() const { return _animationDone; }
 
     // The level whose friends' scores the table shows.
-    void setHighScoreLevel(int level) { _highScoreLevel = level; }
+    void setHighScoreLevel(int level);
     int getHighScoreLevel() const { return _highScoreLevel; }
     // The friends' scores of the level arrived: with a message of type 1 the
-    // table is refreshed. The table itself comes with the friends' features;
-    // until then nothing is shown.
+    // table shows them.
     virtual void refreshHighscore(stage::Ref* message);
+    HighScoreTable* getHighScoreTable() const { return _highScoreTable; }
 
     void update(float dt) override;
     void onExit() override;
@@ -51,6 +52,8 @@ protected:
     void startCounting();
     void setButtonsEnabled(bool enabled);
     void finishAnimation();
+    // The friends' table of the level, centred there on the content.
+    void addHighScoreTable(const stage::Vec2& centre);
 
     int _timeRemain = 0;
     int _dieTimes = 0;
@@ -62,6 +65,7 @@ protected:
     bool _animationDone = false;
     bool _counting = false;
     int _highScoreLevel = 0;
+    HighScoreTable* _highScoreTable = nullptr;
     stage::Label* _scoreLabel = nullptr;
     std::vector<stage::MenuItem*> _buttons;
 };

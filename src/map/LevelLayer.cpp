@@ -47,9 +47,13 @@
 #include "platform/JniBridge.h"
 #include "platform/NotificationNames.h"
 #include "platform/SocialMessage.h"
+#include "friends/InviteFriendPopup.h"
+#include "friends/NotifyPopup.h"
+#include "friends/SendRequestPopup.h"
 #include "social/FileDownload.h"
 #include "social/FriendLevel.h"
 #include "social/SocialAdapter.h"
+#include "social/SyncFacebookPopup.h"
 #include "ui/MobileUtils.h"
 #include "ui/TransitionsManager.h"
 #include "ui/UiFactory.h"
@@ -746,8 +750,27 @@ void LevelLayer::createActionButton()
 
 void LevelLayer::createDialogs()
 {
-    // The pre-level popup comes from its hook when a level is tapped; the
-    // invite and Facebook sync popups belong to the social screens.
+    // Hidden until their messages show them: the invitation picker (the
+    // invite button), the ask-for-lives picker (the no-lives popup's button)
+    // and the login and sync popup. The pre-level popup comes from its hook
+    // when a level is tapped.
+    if (InviteFriendPopup* invite = InviteFriendPopup::create()) addChild(invite, Z_POPUP, INVITE_POPUP_TAG);
+    if (SendRequestPopup* ask = SendRequestPopup::create()) addChild(ask, Z_POPUP, ASK_LIVES_POPUP_TAG);
+    if (SyncFacebookPopup* sync = SyncFacebookPopup::create())
+        addChild(sync, Z_POPUP + 1, SyncFacebookPopup::SYNC_POPUP_TAG);
+    _messagesShown = false;
+}
+
+void LevelLayer::showFriendMessages()
+{
+    // Lives sent by friends and their requests wait in the messages popup:
+    // it opens by itself once a visit when there is something in it.
+    if (_messagesShown || _helpGifts + _requestGifts <= 0 || getChildByTag(MESSAGES_POPUP_TAG)) return;
+    NotifyPopup* messages = NotifyPopup::create();
+    if (!messages) return;
+    _messagesShown = true;
+    addChild(messages, Z_POPUP, MESSAGES_POPUP_TAG);
+    messages->showDialog(nullptr);
 }
 
 void LevelLayer::onStoreClick(Ref*)
@@ -964,6 +987,7 @@ void LevelLayer::setListeners()
             auto* answer = dynamic_cast<RefDictionary*>(message->getMessageContent());
             _helpGifts = listCount(answer, "help_gifts");
             _requestGifts = listCount(answer, "request_gifts");
+            showFriendMessages();
         } else if (message->getMessageType() == SOCIAL_MESSAGE_ERROR) {
             auto* text = dynamic_cast<RefString*>(message->getMessageContent());
             STAGE_LOG_ERROR("LevelLayer::onGetFriendRequestResponse Error:%s", text ? text->getString().c_str() : "");

@@ -44,6 +44,10 @@ public:
     static constexpr int FRIEND_AVATAR_TAG = 27;
     // The border of a friend's avatar (removed before the next answer's).
     static constexpr int FRIEND_MARKER_TAG = 26;
+    // The hidden popups the map holds, and the messages popup once opened.
+    static constexpr int INVITE_POPUP_TAG = 33;
+    static constexpr int ASK_LIVES_POPUP_TAG = 34;
+    static constexpr int MESSAGES_POPUP_TAG = 35;
 
     // A touch that moves farther than this is a drag, never a tap.
     static constexpr float TAP_SLOP_PT = 20.f;
@@ -215,6 +219,7 @@ private:
     int getPlayedLevel() const;
     void fadeInviteNotice(bool in);
     void stopRecognising();
+    void showFriendMessages();
     stage::Node* createAvatarPicture(const std::string& fbId, const char* placeholder);
     stage::Sprite* createAvatarBorder(const std::string& fbId, int avatarTag, const char* placeholder);
     void observe(const char* name, const std::function<void(stage::Ref*)>& handler);
@@ -246,6 +251,7 @@ private:
     stage::Sprite* _inviteNotice = nullptr;
     stage::Node* _inviteItem = nullptr;
     int _helpGifts = 0;
+    bool _messagesShown = false;
     int _requestGifts = 0;
     int _markerLevel = 1;
     // -1, 0 or 1 while an arrow key holds the strip moving.

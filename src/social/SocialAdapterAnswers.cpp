@@ -125,6 +125,11 @@ void SocialAdapter::postTransportFailure(const std::string& tag)
     } else if (tag == FACEBOOK_POST_TOKEN_TAG) {
         postError(FACEBOOK_LOGIN_FAIL_MESSAGE, "");
         jni_callLogoutFacebook();
+    } else if (tag == FACEBOOK_MARK_GIFT_RECEIVED_TAG) {
+        // Accepted lives are credited only on the server's word: the messages
+        // popup must hear that this one is not coming, so the gifts stay
+        // listed for another try.
+        postError(FACEBOOK_MARK_GIFT_RECEIVED_MESSAGE, "");
     }
     // The other requests' listeners hear nothing of a failed exchange.
 }

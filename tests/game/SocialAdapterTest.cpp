@@ -548,7 +548,8 @@ TEST_F(SocialAdapterTest, HugeBodyIsRefusedWithALogLineAndOneByteLessIsRead)
 }
 
 // Which message a failed exchange of each request becomes; the requests whose
-// listeners are not told are sent too and must post nothing.
+// listeners are not told are sent too and must post nothing. The mark of
+// received gifts is told, since the lives wait for its answer.
 TEST_F(SocialAdapterTest, FailedExchangesPostTheirRequestsFailureOnly)
 {
     logIn();
@@ -570,7 +571,7 @@ TEST_F(SocialAdapterTest, FailedExchangesPostTheirRequestsFailureOnly)
         {[&] { adapter->getFriendByLevelId(2); }, {}},
         {[&] { adapter->getFriendLevel(); }, {}},
         {[&] { adapter->getFriendRequest(); }, {}},
-        {[&] { adapter->markReceivedGift(); }, {}},
+        {[&] { adapter->markReceivedGift(); }, {FACEBOOK_MARK_GIFT_RECEIVED_MESSAGE}},
         {[&] { adapter->submitFriendRequest(requestDictionary("r", FACEBOOK_REQUEST_RECIPIENT_LIST, "1")); }, {}},
         {[&] { adapter->sendRequestGift(requestDictionary("r", FACEBOOK_REQUEST_GIFT_FROM_FRIENDS, "1")); }, {}},
     };
