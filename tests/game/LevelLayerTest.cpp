@@ -15,6 +15,7 @@
 #include "data/Wallet.h"
 #include "data/WorldInfo.h"
 #include "engine/core/RefArray.h"
+#include "engine/core/RefDictionary.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ScrollView.h"
 #include "game/InfoDialog.h"
@@ -23,6 +24,7 @@
 #include "platform/NotificationNames.h"
 #include "platform/SocialMessage.h"
 #include "social/FriendLevel.h"
+#include "social/SyncFacebookPopup.h"
 
 using namespace ui_test;
 using stage::Vec2;
@@ -301,6 +303,32 @@ TEST_F(LevelLayerTest, FriendsOnLevelsOutsideTheCatalogueAreSkipped)
     Vec2 third;
     ASSERT_TRUE(map->getLevelPoint(3, third));
     EXPECT_EQ(markers[0]->getPosition(), third);
+}
+
+TEST_F(LevelLayerTest, FriendsMessagesOpenOnceAVisitWhenSomethingWaits)
+{
+    ASSERT_NE(openMap(), nullptr);
+    // The hidden pickers and the sync popup are there for their messages.
+    EXPECT_NE(map->getChildByTag(LevelLayer::INVITE_POPUP_TAG), nullptr);
+    EXPECT_NE(map->getChildByTag(LevelLayer::ASK_LIVES_POPUP_TAG), nullptr);
+    EXPECT_NE(map->getChildByTag(SyncFacebookPopup::SYNC_POPUP_TAG), nullptr);
+    auto answer = [](int helpGifts) {
+        stage::RefDictionary* lists = stage::RefDictionary::create();
+        stage::RefArray* help = stage::RefArray::create();
+        for (int i = 0; i < helpGifts; ++i) help->addObject(FriendLevel::create("fb" + std::to_string(i), "", 1));
+        lists->setObject(help, "help_gifts");
+        lists->setObject(stage::RefArray::create(), "request_gifts");
+        stage::NotificationCenter::getInstance()->postNotification(FACEBOOK_GET_FRIEND_REQUEST_MESSAGE,
+                                                                   SocialMessage::create(SOCIAL_MESSAGE_SUCCESS, lists));
+    };
+    answer(0);
+    EXPECT_EQ(map->getChildByTag(LevelLayer::MESSAGES_POPUP_TAG), nullptr);
+    answer(2);
+    stage::Node* messages = map->getChildByTag(LevelLayer::MESSAGES_POPUP_TAG);
+    ASSERT_NE(messages, nullptr);
+    messages->removeFromParent();
+    answer(2);
+    EXPECT_EQ(map->getChildByTag(LevelLayer::MESSAGES_POPUP_TAG), nullptr);
 }
 
 TEST_F(LevelLayerTest, MarkerWalksFromTheNewlyCompletedLevelToTheNext)
