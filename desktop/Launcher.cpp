@@ -37,6 +37,7 @@
 #include "engine/ui/TrueTypeFont.h"
 #include "game/SimpleMap.h"
 #include "platform/AppInit.h"
+#include "shop/ShopScene.h"
 #include "social/SocialAdapter.h"
 
 namespace pocko {
@@ -48,6 +49,11 @@ namespace {
 stage::Scene* createNamedScene(const std::string& name)
 {
     if (name.empty() || name == "demo") return DemoLayer::createScene();
+    if (name == "shop") {
+        if (stage::Scene* shop = ShopScene::createScene()) return shop;
+        STAGE_LOG_ERROR("pocko: the shop could not be made");
+        return DemoLayer::createScene();
+    }
     STAGE_LOG_ERROR("pocko: no screen is named '%s'", name.c_str());
     return DemoLayer::createScene();
 }

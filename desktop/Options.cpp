@@ -292,7 +292,7 @@ bool Options::readReadableFile(const std::string& path, uint64_t maxBytes, std::
 const std::vector<std::string>& Options::getSceneNames()
 {
     // Each screen joins this list, and the launcher's table, as it is built.
-    static const std::vector<std::string> names = {"demo"};
+    static const std::vector<std::string> names = {"demo", "shop"};
     return names;
 }
 

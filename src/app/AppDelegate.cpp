@@ -24,6 +24,8 @@
 #include "game/LevelScore.h"
 #include "game/LoadingScene.h"
 #include "game/SimpleMap.h"
+#include "map/ConfirmPlayPopup.h"
+#include "shop/ShopScene.h"
 #include "social/SocialAdapter.h"
 #include "ui/UiStateReport.h"
 
@@ -149,6 +151,10 @@ bool AppDelegate::applicationDidFinishLaunching()
     registerDataStateSections();
     // What is on screen: the touchable items and the open dialogs.
     UiStateReport::registerSections();
+    // The shop opens from the level and the no-lives popup; the next level
+    // is asked for with the pre-level popup.
+    ShopScene::installEntries();
+    ConfirmPlayPopup::installNextLevelEntry();
 
     // The engine draws in 2-D only; the depth test stays off.
     director->setDepthTest(false);

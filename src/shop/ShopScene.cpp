@@ -396,7 +396,7 @@ void ShopScene::buildBoards()
         std::snprintf(gems, sizeof gems, "%d", PlayerConfigInfo::getInstance()->getFreeGemWatchVideo());
         _videoLabel = Label::createWithTTF(gems, FONT, 28.f);
         if (_videoLabel) {
-            _videoLabel->setPosition(centre + Vec2(board->getContentSize().width * 0.12f, 0.f));
+            _videoLabel->setPosition(centre + Vec2(board->getContentSize().width * 0.43f, 0.f));
             addChild(_videoLabel, 7);
         }
     }
