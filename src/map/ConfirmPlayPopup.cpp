@@ -111,14 +111,14 @@ void ConfirmPlayPopup::createBackgroundPopup()
 
     _highScoreTable = Node::create();
     _highScoreTable->setName("HighScoreTable");
-    _highScoreTable->setPosition(Vec2(size.width * 0.5f, size.height * 0.45f));
+    _highScoreTable->setPosition(Vec2(size.width * 0.5f, size.height * 0.5f));
     _background->addChild(_highScoreTable, 3);
-    addSprite(_background, "popup_connector.png", Vec2(size.width * 0.5f, size.height * 0.3f), 3);
+    addSprite(_background, "popup_connector.png", Vec2(size.width * 0.5f, size.height * 0.42f), 3);
 
     Menu* menu = getBoardMenu();
-    buildBooster(_magnet, "score_icon_namcham_small.png", MAGNET_TAG, Vec2(size.width * 0.36f, size.height * 0.16f));
+    buildBooster(_magnet, "score_icon_namcham_small.png", MAGNET_TAG, Vec2(size.width * 0.37f, size.height * 0.27f));
     buildBooster(_double, "score_icon_double_small.png", DOUBLE_SCORE_TAG,
-                 Vec2(size.width * 0.56f, size.height * 0.16f));
+                 Vec2(size.width * 0.63f, size.height * 0.27f));
 
     _bestScoreLabel = Label::createWithTTF("0", BEST_SCORE_FONT, BEST_SCORE_FONT_SIZE);
     if (_bestScoreLabel) {
@@ -132,7 +132,7 @@ void ConfirmPlayPopup::createBackgroundPopup()
         _stars[i] = addSprite(_background, "star.png", at, 5);
         if (_stars[i]) _stars[i]->setVisible(false);
     }
-    addSprite(_background, "mc_fun.png", Vec2(size.width * 0.12f, size.height * 0.2f), 4);
+    addSprite(_background, "mc_fun.png", Vec2(size.width * 0.02f, size.height * 0.12f), 4);
     _worldPicture = addSprite(_background, "world1.png", Vec2(size.width * 0.22f, size.height * 0.76f), 4);
     _levelLabel = Label::createWithBMFont(LEVEL_FONT, "");
     if (_levelLabel) {
@@ -140,7 +140,8 @@ void ConfirmPlayPopup::createBackgroundPopup()
         _background->addChild(_levelLabel, 5);
     }
 
-    const Vec2 playAt(size.width * 0.82f, size.height * 0.14f);
+    // The play board hangs below the board's bottom edge.
+    const Vec2 playAt(size.width * 0.5f, -size.height * 0.04f);
     addSprite(_background, "play_button_btn_ben.png", playAt, 3);
     if (MenuItemSprite* play = UiFactory::createButton("play_button_btn.png", [this](Ref* sender) { onPlayButton(sender); })) {
         play->setPosition(playAt);
@@ -207,7 +208,8 @@ void ConfirmPlayPopup::showDialogWithLevel(int level)
 {
     _level = level;
     LevelInfo* info = LevelInfo::create(level);
-    const int worldId = info ? info->getWorldId() : (level - 1) / LevelScore::LEVELS_PER_WORLD + 1;
+    const int worldId =
+        info && info->getWorldId() > 0 ? info->getWorldId() : (level - 1) / LevelScore::LEVELS_PER_WORLD + 1;
     if (!info) STAGE_LOG_WARN("ConfirmPlayPopup: level %d has no record; it shows as new", level);
 
     char frame[32];
@@ -280,7 +282,8 @@ void ConfirmPlayPopup::onPlayButton(Ref*)
     LevelScore* score = LevelScore::getInstance();
     const int worldBefore = score->getCurrentWorld();
     LevelInfo* info = LevelInfo::create(_level);
-    const int worldId = info ? info->getWorldId() : (_level - 1) / LevelScore::LEVELS_PER_WORLD + 1;
+    const int worldId =
+        info && info->getWorldId() > 0 ? info->getWorldId() : (_level - 1) / LevelScore::LEVELS_PER_WORLD + 1;
     score->setCurrentWorld(worldId);
     score->setCurrentLevel(_level);
     score->reset();

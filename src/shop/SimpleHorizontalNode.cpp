@@ -53,6 +53,7 @@ SimpleHorizontalNode::~SimpleHorizontalNode()
 bool SimpleHorizontalNode::initWithRect(const Rect& rect, const std::string& focusFrameName, int spacing)
 {
     if (!Sprite::init()) return false;
+    setAnchorPoint(Vec2::ZERO);
     setContentSize(rect.size);
     setPosition(rect.origin);
     _spacing = spacing;
@@ -357,9 +358,11 @@ void SimpleHorizontalNode::balanceScroll()
     if (x < _limitMin) {
         _remaining = _limitMin - x;
         _direction = 1.f;
+        _bounceTarget = _limitMin;
     } else if (x > _limitMax) {
         _remaining = x - _limitMax;
         _direction = -1.f;
+        _bounceTarget = _limitMax;
     } else {
         return;
     }
@@ -461,6 +464,7 @@ bool SimpleHorizontalNode::touchBegan(const Vec2& location)
     if (local.x < 0.f || local.y < 0.f || local.x > size.width || local.y > size.height) return false;
 
     resetTracking(location.x);
+    _pressX = location.x;
     _pressPossible = false;
     _pressedIndex = -1;
     const Vec2 inContent(local.x - getContentX(), local.y);
@@ -524,7 +528,9 @@ void SimpleHorizontalNode::touchMoved(const Vec2& location)
 void SimpleHorizontalNode::touchEnded(const Vec2&)
 {
     const float total = _lastX - _startX;
-    if (_pressPossible && _pressedView && std::fabs(total) < TAP_DISTANCE_PT) {
+    // A tap is judged from where the finger went down: a slow drag, whose
+    // tracking starts afresh on every pause, is no tap however slow.
+    if (_pressPossible && _pressedView && std::fabs(_lastX - _pressX) < TAP_DISTANCE_PT) {
         const int index = _pressedIndex;
         _currentFocusedItem = index;
         _selectedIndex = index;
@@ -596,10 +602,15 @@ void SimpleHorizontalNode::update(float dt)
             step += _remaining;
             done = true;
         }
+        // The last step lands on the limit itself, not a rounding short of it.
+        if (done || _remaining <= 0.f) {
+            scroll(_bounceTarget - getContentX());
+            stopMotion();
+            break;
+        }
         scroll(step * _direction);
         // A spring that ran out of speed still reaches the limit.
         _speed = std::max(_speed - BOUNCE_DECELERATION_PT, 1.f);
-        if (done || _remaining <= 0.f) stopMotion();
         break;
     }
     default:

@@ -167,9 +167,11 @@ private:
     float _remaining = 0.f;
     float _holdTime = 0.f;
     float _deceleration = 0.f;
+    float _bounceTarget = 0.f;
 
     bool _tracking = false;
     float _startX = 0.f;
+    float _pressX = 0.f;
     float _lastX = 0.f;
     float _trackTime = 0.f;
     float _lastMoveTime = 0.f;
