@@ -386,6 +386,9 @@ void Launcher::applyEvent(const InputEvent& event)
     case InputKind::TOUCH:
         dispatcher->dispatchTouch(event.phase, event.touchId, stage::Vec2(event.x, event.y));
         break;
+    case InputKind::SCROLL:
+        dispatcher->dispatchMouseScroll(0.f, event.y);
+        break;
     case InputKind::BACKGROUND:
         if (app) app->applicationDidEnterBackground();
         else director->pause();

@@ -229,6 +229,17 @@ bool WindowInput::translate(const SDL_Event& event, uint64_t frame, std::vector<
             addTouch(stage::TouchPhase::MOVED, MOUSE_TOUCH_ID, x, y, frame, out);
         }
         break;
+    case SDL_MOUSEWHEEL:
+        if (event.wheel.which == SDL_TOUCH_MOUSEID || event.wheel.y == 0) break;
+        {
+            InputEvent scroll;
+            scroll.frame = frame;
+            scroll.kind = InputKind::SCROLL;
+            const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            scroll.y = static_cast<float>(notches);
+            out.push_back(scroll);
+        }
+        break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

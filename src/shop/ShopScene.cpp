@@ -2,6 +2,7 @@
 // the purchase paths, the video for gems, and leaving.
 #include "shop/ShopScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -19,6 +20,7 @@
 #include "engine/core/NotificationCenter.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
+#include "engine/events/EventListenerMouse.h"
 #include "engine/platform/RunReport.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -677,10 +679,13 @@ void ShopScene::onKeyReleased(int code)
 
 void ShopScene::onMouseScroll(float scrollY)
 {
-    // One notch moves the list by one slot; scrolling down shows later packs.
+    // One notch moves the list by one slot; turning the wheel towards the
+    // player (down) brings the later packs in.
     if (!_list || scrollY == 0.f) return;
-    _list->scrollWithDistance((scrollY > 0.f ? 1.f : -1.f) *
-                              static_cast<float>(_list->getItemWidth() + _list->getSpacing()));
+    const float slot = static_cast<float>(_list->getItemWidth() + _list->getSpacing());
+    const float x = _list->getContentX();
+    const float target = std::max(_list->getLimitMin(), std::min(x + (scrollY > 0.f ? slot : -slot), _list->getLimitMax()));
+    _list->scrollWithDistance(target - x);
 }
 
 void ShopScene::onEnter()
@@ -690,6 +695,9 @@ void ShopScene::onEnter()
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [this](KeyCode code, Event*) { onKeyReleased(static_cast<int>(code)); };
     dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+    auto* wheel = EventListenerMouse::create();
+    wheel->onMouseScroll = [this](float, float scrollY, Event*) { onMouseScroll(scrollY); };
+    dispatcher->addEventListenerWithSceneGraphPriority(wheel, this);
 
     ShopIapPurchase::getInstance()->setDeliveredCallback(
         [this](const std::string& itemName) { onPurchaseDelivered(itemName); });

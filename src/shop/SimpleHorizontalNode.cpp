@@ -377,6 +377,7 @@ void SimpleHorizontalNode::scrollWithDistance(float distance)
         return;
     }
     _motion = MOTION_AUTO;
+    _autoTarget = getContentX() + distance;
     _direction = signOf(distance);
     _remaining = std::fabs(distance);
     _speed = std::min(std::fabs(distance) / AUTO_SCROLL_FRAMES, _maxStep);
@@ -575,7 +576,13 @@ void SimpleHorizontalNode::update(float dt)
         const float step = std::min(_speed, _remaining);
         scroll(step * _direction);
         _remaining -= step;
-        if (_remaining < _speed / 2.f || isOutOfLimits() || _speed <= 0.f) stopMotion();
+        if (_remaining < _speed / 2.f || isOutOfLimits() || _speed <= 0.f) {
+            // Close enough: the scroll ends on its target itself.
+            if (!isOutOfLimits() && _remaining < _speed / 2.f) scroll(_autoTarget - getContentX());
+            stopMotion();
+            // A scroll asked past the ends springs back.
+            if (isOutOfLimits()) balanceScroll();
+        }
         break;
     }
     case MOTION_FLING: {

@@ -168,6 +168,7 @@ private:
     float _holdTime = 0.f;
     float _deceleration = 0.f;
     float _bounceTarget = 0.f;
+    float _autoTarget = 0.f;
 
     bool _tracking = false;
     float _startX = 0.f;

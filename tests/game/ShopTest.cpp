@@ -479,6 +479,23 @@ TEST_F(ShopTest, ArrowKeysMoveTheFocusAndEscapeCallsThePushedShopBack)
     pushed->release();
 }
 
+TEST_F(ShopTest, MouseWheelScrollsTheListWithinItsLimits)
+{
+    ShopScene* shop = openShop("booster", 0);
+    ASSERT_NE(shop, nullptr);
+    SimpleHorizontalNode* list = shop->getList();
+    // Four packs in a list four slots wide: the wheel moves it, never past its end.
+    auto* events = stage::Director::getInstance()->getEventDispatcher();
+    events->dispatchMouseScroll(0.f, -1.f);
+    runSeconds(1.f);
+    const float scrolled = list->getContentX();
+    EXPECT_LT(scrolled, 0.f);
+    EXPECT_FLOAT_EQ(scrolled, list->getLimitMin());
+    events->dispatchMouseScroll(0.f, 3.f);
+    runSeconds(1.f);
+    EXPECT_FLOAT_EQ(list->getContentX(), 0.f);
+}
+
 // ---------------------------------------------------------------- the pre-level popup
 
 struct LevelLabelCase {
