@@ -7,7 +7,6 @@
 #include "data/Wallet.h"
 #include "engine/core/Log.h"
 #include "engine/core/NotificationCenter.h"
-#include "engine/core/RefString.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -18,8 +17,7 @@
 #include "game/InfoDialog.h"
 #include "platform/JniBridge.h"
 #include "platform/NotificationNames.h"
-#include "platform/OneTimeObserver.h"
-#include "platform/SocialMessage.h"
+#include "shop/ShopIapPurchase.h"
 #include "ui/UiFactory.h"
 
 using namespace stage;
@@ -204,46 +202,36 @@ void BuyPopup::onInfoDialogYesButtonClick()
     ShopItemPrice* pack = ShopConfigInfo::getInstance()->getFirstIAPShopItemPrice();
     _requestedProduct = pack && !pack->getIapAndroid().empty() ? pack->getIapAndroid() : FALLBACK_GEM_PRODUCT;
     _purchasing = true;
-    OneTimeObserver::observeOnce(this, SHOP_IAP_RESPONSE_MESSAGE, [this](Ref* message) { onGameItemPurchased(message); });
-    jni_callPurchaseItem(_requestedProduct.c_str());
-}
-
-void BuyPopup::onGameItemPurchased(Ref* message)
-{
-    auto* answer = dynamic_cast<SocialMessage*>(message);
-    bool success = answer && answer->getMessageType() == SOCIAL_MESSAGE_SUCCESS;
-    if (success) {
-        auto* id = dynamic_cast<RefString*>(answer->getMessageContent());
-        const std::string product = id ? id->getString() : "";
-        if (product != _requestedProduct) {
-            STAGE_LOG_WARN("BuyPopup: a purchase answer for \"%s\" while \"%s\" was asked for; nothing is credited",
-                           product.c_str(), _requestedProduct.c_str());
-            success = false;
-        }
-    }
-    // The answer is handled on the next frame, outside its post.
-    scheduleOnce(
-        [this, success](float) {
+    // The store's answer credits the pack even if this popup is gone by then;
+    // the popup is kept until the answer to finish the booster's purchase.
+    retain();
+    ShopIapPurchase::getInstance()->start(_requestedProduct, [this](bool delivered) {
+        auto finish = [this, delivered] {
             _purchasing = false;
-            if (success) purchasedForSaveMeSucessfully();
+            if (delivered) purchasedForSaveMeSucessfully();
             else onInfoDialogNoButtonClick();
-        },
-        0.f, "BuyPopup.answer");
+            release();
+        };
+        // Handled on the next frame, outside the answer's post, while the
+        // popup is still on screen.
+        if (isRunning()) scheduleOnce([finish](float) { finish(); }, 0.f, "BuyPopup.answer");
+        else finish();
+    });
 }
 
 void BuyPopup::purchasedForSaveMeSucessfully()
 {
-    const int bought = packQuantity(_requestedProduct);
+    // The bought pack's gems are in the wallet already; the booster's price
+    // is paid from them (a pack too small to pay it only added its gems).
     const Wallet::Kind booster = boosterOf(_type);
-    DatabaseTransaction transaction;
-    // The pack's gems are credited whole; the booster's price is then paid
-    // from them (a pack too small to pay it only adds its gems).
-    bool stored = Wallet::credit(Wallet::Kind::Gem, bought) && Wallet::mirror(Wallet::Kind::Gem, true);
-    if (stored && Wallet::canAfford(Wallet::Kind::Gem, BOOSTER_PRICE))
-        stored = Wallet::spend(Wallet::Kind::Gem, BOOSTER_PRICE) && Wallet::credit(booster, 1) &&
-                 Wallet::mirror(booster, true);
-    else if (stored) STAGE_LOG_WARN("BuyPopup: the pack \"%s\" does not pay for the booster", _requestedProduct.c_str());
-    if (!stored || !transaction.commit()) STAGE_LOG_ERROR("BuyPopup: the bought gems could not be stored");
+    if (Wallet::canAfford(Wallet::Kind::Gem, BOOSTER_PRICE)) {
+        DatabaseTransaction transaction;
+        const bool stored = Wallet::spend(Wallet::Kind::Gem, BOOSTER_PRICE) && Wallet::credit(booster, 1) &&
+                            Wallet::mirror(booster, true);
+        if (!stored || !transaction.commit()) STAGE_LOG_ERROR("BuyPopup: the booster could not be stored");
+    } else {
+        STAGE_LOG_WARN("BuyPopup: the pack \"%s\" does not pay for the booster", _requestedProduct.c_str());
+    }
     _requestedProduct.clear();
     NotificationCenter::getInstance()->postNotification(UPDATE_INFO_WHEN_FILL_LIFE);
     onInfoDialogNoButtonClick();

@@ -42,8 +42,7 @@ public:
     void onBuyClick(stage::Ref* sender);
     void onInfoDialogYesButtonClick();
     void onInfoDialogNoButtonClick();
-    void onGameItemPurchased(stage::Ref* message);
-    // The pack sold under the requested product was bought.
+    // The pack asked for was bought and credited: the booster is paid from it.
     void purchasedForSaveMeSucessfully();
 
     int getType() const { return _type; }

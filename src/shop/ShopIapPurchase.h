@@ -14,10 +14,16 @@ class ShopIapPurchase : public stage::Ref {
 public:
     static ShopIapPurchase* getInstance();
 
-    // Asks the host's store for the product and waits for its answer.
-    void start(const std::string& productId);
+    // The gem pack a screen may buy when the catalogue offers none, and what it holds.
+    static constexpr const char* FALLBACK_GEM_PRODUCT = "mox_gem_50";
+    static constexpr int FALLBACK_GEM_PACK_QUANTITY = 50;
+    using DoneCallback = std::function<void(bool delivered)>;
+
+    // Asks the host's store for the product and waits for its answer; the
+    // answer's pack is credited here. `done`, when given, hears whether it was.
+    void start(const std::string& productId, DoneCallback done = nullptr);
     // The products asked for and not answered yet, oldest first.
-    const std::vector<std::string>& getPending() const { return _pending; }
+    std::vector<std::string> getPending() const;
     // Forgets every pending purchase (a new process, a test).
     void clear() { _pending.clear(); }
 
@@ -36,6 +42,13 @@ private:
     ShopIapPurchase() = default;
     void observe();
 
-    std::vector<std::string> _pending;
+    // Credits the pack sold under the product; whether it did.
+    bool deliver(const std::string& productId, std::string& itemName);
+
+    struct Pending {
+        std::string productId;
+        DoneCallback done;
+    };
+    std::vector<Pending> _pending;
     std::function<void(const std::string&)> _delivered;
 };

@@ -619,6 +619,7 @@ TEST_F(ConfirmPlayTest, AMagnetForExactlyThreeGemsBringsThePopupBack)
 struct GemPackCase {
     const char* name;
     bool otherProduct;
+    bool popupGoneFirst;
 };
 
 class BuyPopupGemPack : public ConfirmPlayTest, public testing::WithParamInterface<GemPackCase> {};
@@ -639,6 +640,7 @@ TEST_P(BuyPopupGemPack, CreditsWhatTheBoughtPackHolds)
     const int pack = BuyPopup::packQuantity(requested);
     ASSERT_GE(pack, BuyPopup::BOOSTER_PRICE);
 
+    if (GetParam().popupGoneFirst) buy->removeFromParentAndCleanup(true);
     postPurchase(true, GetParam().otherProduct ? "mox_gem_150" : requested);
     runFrames(2);
     const bool credited = !GetParam().otherProduct;
@@ -651,7 +653,9 @@ TEST_P(BuyPopupGemPack, CreditsWhatTheBoughtPackHolds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, BuyPopupGemPack,
-                         testing::Values(GemPackCase{"RequestedPack", false}, GemPackCase{"OtherProduct", true}),
+                         testing::Values(GemPackCase{"RequestedPack", false, false},
+                                         GemPackCase{"OtherProduct", true, false},
+                                         GemPackCase{"AnsweredAfterThePopupWent", false, true}),
                          [](const testing::TestParamInfo<GemPackCase>& p) { return std::string(p.param.name); });
 
 } // namespace
