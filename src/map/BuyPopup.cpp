@@ -87,23 +87,27 @@ void BuyPopup::createBackgroundPopup()
         board->setPosition(buyAt);
         _background->addChild(board, 3);
     }
+    float buttonHalf = 0.f;
     if (MenuItemSprite* buy = UiFactory::createButton(
             "popup_buy_icon_buy_btn.png", [this](Ref* sender) { onBuyClick(sender); }, "",
             "popup_buy_icon_buy_btn_disable.png")) {
         buy->setPosition(buyAt);
         getBoardMenu()->addChild(buy);
+        buttonHalf = buy->getContentSize().width / 2.f;
     }
+    // The price and its currency stand right of the button.
+    const Vec2 priceAt = buyAt + Vec2(buttonHalf + 16.f, 0.f);
     _gemIcon = UiFactory::createSprite("popup_buy_icon_gem.png");
     _cashIcon = UiFactory::createSprite("popup_buy_icon_cash.png");
     for (Sprite* icon : {_gemIcon, _cashIcon}) {
         if (!icon) continue;
-        icon->setPosition(buyAt + Vec2(28.f, 0.f));
+        icon->setPosition(priceAt + Vec2(26.f, 0.f));
         _background->addChild(icon, 12);
     }
     if (_cashIcon) _cashIcon->setVisible(false);
     _priceLabel = Label::createWithBMFont("fonts/font_bubble.fnt", std::to_string(BOOSTER_PRICE));
     if (_priceLabel) {
-        _priceLabel->setPosition(buyAt + Vec2(-8.f, 0.f));
+        _priceLabel->setPosition(priceAt);
         _background->addChild(_priceLabel, 12);
     }
     const Vec2 describeAt(size.width * 0.5f, size.height * 0.5f);

@@ -123,17 +123,17 @@ void ConfirmPlayPopup::createBackgroundPopup()
     _bestScoreLabel = Label::createWithTTF("0", BEST_SCORE_FONT, BEST_SCORE_FONT_SIZE);
     if (_bestScoreLabel) {
         _bestScoreLabel->setColor(BEST_SCORE_COLOUR);
-        _bestScoreLabel->setPosition(Vec2(size.width * 0.62f, size.height * 0.66f));
+        _bestScoreLabel->setPosition(Vec2(size.width * 0.3f, size.height * 0.53f));
         _background->addChild(_bestScoreLabel, 4);
     }
     for (int i = 0; i < 3; ++i) {
-        const Vec2 at(size.width * (0.52f + 0.11f * static_cast<float>(i)), size.height * 0.8f);
+        const Vec2 at(size.width * (0.6f + 0.13f * static_cast<float>(i)), size.height * 0.56f);
         addSprite(_background, "star_bg.png", at, 4);
         _stars[i] = addSprite(_background, "star.png", at, 5);
         if (_stars[i]) _stars[i]->setVisible(false);
     }
     addSprite(_background, "mc_fun.png", Vec2(size.width * 0.02f, size.height * 0.12f), 4);
-    _worldPicture = addSprite(_background, "world1.png", Vec2(size.width * 0.22f, size.height * 0.76f), 4);
+    _worldPicture = addSprite(_background, "world1.png", Vec2(size.width * 0.3f, size.height * 0.78f), 4);
     _levelLabel = Label::createWithBMFont(LEVEL_FONT, "");
     if (_levelLabel) {
         _levelLabel->setAnchorPoint(Vec2(0.f, 0.5f));

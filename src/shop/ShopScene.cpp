@@ -309,10 +309,8 @@ void ShopScene::buildCategoryButtons()
 {
     const Size visible = Director::getInstance()->getVisibleSize();
     for (const CategoryButton& spec : CATEGORY_BUTTONS) {
-        SimpleTogleButton* button = nullptr;
-        const std::string tag = spec.tag;
         auto handler = spec.handler;
-        button = SimpleTogleButton::create(spec.normal, spec.selected, [this, handler](Ref* sender) {
+        SimpleTogleButton* button = SimpleTogleButton::create(spec.normal, spec.selected, [this, handler](Ref* sender) {
             (this->*handler)(sender);
         });
         if (!button) continue;
@@ -322,7 +320,6 @@ void ShopScene::buildCategoryButtons()
         button->setPosition(Vec2(button->getContentSize().width / 2.f + 12.f, visible.height * spec.heightShare));
         addChild(menu, 5);
         _categoryButtons.push_back(button);
-        _categoryTags.push_back(tag);
     }
 }
 

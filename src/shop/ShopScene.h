@@ -197,7 +197,6 @@ private:
     void refreshBoard();
 
     std::vector<SimpleTogleButton*> _categoryButtons;
-    std::vector<std::string> _categoryTags;
     SimpleTogleButton* _currentButton = nullptr;
     std::string _currentTag;
     SimpleHorizontalNode* _list = nullptr;
