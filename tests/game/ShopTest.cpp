@@ -9,6 +9,7 @@
 #include "UiTestSupport.h"
 #include "data/ShopConfigInfo.h"
 #include "data/ShopItem.h"
+#include "data/ShopItemPrice.h"
 #include "data/Wallet.h"
 #include "engine/core/RefString.h"
 #include "engine/scene/Sprite.h"
@@ -162,6 +163,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "Your purchase One more try successful"},
         BuyCase{"OneGemShort", "life", 0, Wallet::Kind::Gem, 4, Wallet::Kind::Life, 0, "You need more gems"}),
     [](const testing::TestParamInfo<BuyCase>& p) { return std::string(p.param.name); });
+
+TEST_F(ShopTest, PackWithoutAnyPriceIsFreeInCoins)
+{
+    ASSERT_TRUE(Wallet::set(Wallet::Kind::Coin, 0));
+    const int lives = Wallet::get(Wallet::Kind::Life);
+    ShopItemPrice* pack = ShopItemPrice::create("Gift", SHOP_ITEM_MOX_LIFE, "shop_pack_life_1.png", "", "", "", "life",
+                                                2, 0.f, 0.f, 0.f, "A gift.");
+    ASSERT_NE(pack, nullptr);
+    ShopScene::DemoListViewItem* item = ShopScene::DemoListViewItem::createFromPrice(pack);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->getMoneyType(), ShopScene::SHOP_ITEM_TYPE_COIN);
+    EXPECT_EQ(ShopScene::formatPrice(item->getPrice()), "0");
+    EXPECT_TRUE(item->purchaseSuccess());
+    EXPECT_EQ(Wallet::get(Wallet::Kind::Life), lives + 2);
+    EXPECT_EQ(storedItem(Wallet::Kind::Life), lives + 2);
+    EXPECT_EQ(Wallet::get(Wallet::Kind::Coin), 0);
+}
 
 // ---------------------------------------------------------------- the store's answers
 
