@@ -136,8 +136,15 @@ bool InputScript::parseLine(const std::string& rawLine, InputEvent& event, bool&
     } else if (verb == "background" || verb == "foreground") {
         if (!expectWords(2, "N background|foreground")) return false;
         parsed.kind = verb == "background" ? InputKind::BACKGROUND : InputKind::FOREGROUND;
+    } else if (verb == "scroll") {
+        if (!expectWords(3, "N scroll DY")) return false;
+        parsed.kind = InputKind::SCROLL;
+        if (!parseCoordinate(words[2], parsed.y)) {
+            why = "expected the wheel's notches, got '" + words[2] + "'";
+            return false;
+        }
     } else {
-        why = "unknown event '" + verb + "' (press, release, touch, background or foreground)";
+        why = "unknown event '" + verb + "' (press, release, touch, scroll, background or foreground)";
         return false;
     }
     event = parsed;
@@ -157,6 +164,8 @@ std::string InputScript::formatEvent(const InputEvent& event)
         return line + "background";
     case InputKind::FOREGROUND:
         return line + "foreground";
+    case InputKind::SCROLL:
+        return line + "scroll " + formatCoordinate(event.y);
     case InputKind::TOUCH:
         break;
     }

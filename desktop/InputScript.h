@@ -3,6 +3,7 @@
 //   N press|release left|right|jump|fire|pause|back|select
 //   N touch began|moved|ended|cancelled ID X Y      (design points)
 //   N background | N foreground
+//   N scroll DY                                     (mouse wheel notches, + away from the user)
 // Blank lines and lines starting with '#' are ignored. The same text is what
 // --record writes, so a recorded run replays exactly.
 #include <cstddef>
@@ -14,7 +15,7 @@
 
 namespace pocko {
 
-enum class InputKind { PRESS, RELEASE, TOUCH, BACKGROUND, FOREGROUND };
+enum class InputKind { PRESS, RELEASE, TOUCH, BACKGROUND, FOREGROUND, SCROLL };
 
 // The game's logical keys; several physical keys may stand for one.
 enum class LogicalKey { LEFT, RIGHT, JUMP, FIRE, PAUSE, BACK, SELECT };
@@ -27,7 +28,7 @@ struct InputEvent {
     stage::TouchPhase phase = stage::TouchPhase::BEGAN;
     int touchId = 0;
     float x = 0.f;
-    float y = 0.f;
+    float y = 0.f;  // also the wheel's notches of a scroll
 
     bool operator==(const InputEvent& other) const = default;
 };

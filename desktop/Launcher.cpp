@@ -38,6 +38,7 @@
 #include "game/SimpleMap.h"
 #include "map/LevelLayer.h"
 #include "platform/AppInit.h"
+#include "shop/ShopScene.h"
 #include "social/SocialAdapter.h"
 #include "ui/IntroScene.h"
 #include "ui/MainScene.h"
@@ -57,6 +58,11 @@ stage::Scene* createNamedScene(const std::string& name)
     if (name == "map") {
         if (stage::Scene* map = LevelLayer::scene()) return map;
         STAGE_LOG_ERROR("pocko: the world map could not be built; the menu is shown");
+        return MainScene::createScene();
+    }
+    if (name == "shop") {
+        if (stage::Scene* shop = ShopScene::createScene()) return shop;
+        STAGE_LOG_ERROR("pocko: the shop could not be made; the menu is shown");
         return MainScene::createScene();
     }
     if (name == "demo") return DemoLayer::createScene();
@@ -392,6 +398,9 @@ void Launcher::applyEvent(const InputEvent& event)
         break;
     case InputKind::TOUCH:
         dispatcher->dispatchTouch(event.phase, event.touchId, stage::Vec2(event.x, event.y));
+        break;
+    case InputKind::SCROLL:
+        dispatcher->dispatchMouseScroll(0.f, event.y);
         break;
     case InputKind::BACKGROUND:
         if (app) app->applicationDidEnterBackground();

@@ -300,7 +300,7 @@ bool Options::readReadableFile(const std::string& path, uint64_t maxBytes, std::
 const std::vector<std::string>& Options::getSceneNames()
 {
     // Each screen joins this list, and the launcher's table, as it is built.
-    static const std::vector<std::string> names = {"intro", "splash", "menu", "map", "demo"};
+    static const std::vector<std::string> names = {"intro", "splash", "menu", "map", "shop", "demo"};
     return names;
 }
 

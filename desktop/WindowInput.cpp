@@ -221,13 +221,6 @@ bool WindowInput::translate(const SDL_Event& event, uint64_t frame, std::vector<
             addTouch(stage::TouchPhase::ENDED, MOUSE_TOUCH_ID, x, y, frame, out);
         }
         break;
-    case SDL_MOUSEWHEEL:
-        // A wheel notch is a tap of the left or right key (down or away
-        // from the player scrolls on, towards later levels); screens that
-        // scroll with those keys, the world map, scroll a step each.
-        if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
-        translateWheel(event.wheel, frame, out);
-        break;
     case SDL_MOUSEMOTION:
         if (event.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) break;
         {
@@ -235,6 +228,21 @@ bool WindowInput::translate(const SDL_Event& event, uint64_t frame, std::vector<
             float y = static_cast<float>(event.motion.y);
             windowToFramePixels(event.motion.windowID, x, y);
             addTouch(stage::TouchPhase::MOVED, MOUSE_TOUCH_ID, x, y, frame, out);
+        }
+        break;
+    case SDL_MOUSEWHEEL:
+        if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
+        {
+            // Notches away from the player; a sideways wheel turned right
+            // counts as turned towards the player (both scroll on).
+            const int flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            const int notches = (event.wheel.y != 0 ? event.wheel.y : -event.wheel.x) * flip;
+            if (notches == 0) break;
+            InputEvent scroll;
+            scroll.frame = frame;
+            scroll.kind = InputKind::SCROLL;
+            scroll.y = static_cast<float>(notches);
+            out.push_back(scroll);
         }
         break;
     case SDL_FINGERDOWN:
@@ -291,21 +299,6 @@ bool WindowInput::translate(const SDL_Event& event, uint64_t frame, std::vector<
         break;
     }
     return true;
-}
-
-void WindowInput::translateWheel(const SDL_MouseWheelEvent& wheel, uint64_t frame, std::vector<InputEvent>& out)
-{
-    const int flip = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-    // Horizontal wheels scroll as they point; vertical ones on when turned down.
-    const int steps = wheel.x != 0 ? wheel.x * flip : -wheel.y * flip;
-    if (steps == 0) return;
-    const LogicalKey key = steps > 0 ? LogicalKey::RIGHT : LogicalKey::LEFT;
-    // A key held already is left as it is.
-    if (!_held[static_cast<std::size_t>(key)].empty()) return;
-    for (int i = 0; i < std::min(std::abs(steps), MAX_WHEEL_STEPS); ++i) {
-        setHeld(key, WHEEL_SOURCE, true, frame, out);
-        setHeld(key, WHEEL_SOURCE, false, frame, out);
-    }
 }
 
 void WindowInput::translateKey(const SDL_KeyboardEvent& key, uint64_t frame, std::vector<InputEvent>& out)

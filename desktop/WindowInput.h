@@ -1,7 +1,7 @@
 #pragma once
 // Turns the window's SDL events into the same input events a script holds:
 // keys into logical keys (arrows or A/D move, Space/Up/W jump, X/J/Ctrl fire,
-// P pause, Escape back; the mouse wheel taps left or right), game controllers through SDL's game-controller
+// P pause, Escape back; the mouse wheel into scroll lines), game controllers through SDL's game-controller
 // interface (left stick and d-pad move, south button jumps, west fires, start
 // pauses, back is the back key; plugged in or out at any time), the mouse
 // into touch 0, fingers into touches 1 and up, focus into background and
@@ -54,11 +54,6 @@ public:
 
 private:
     void translateKey(const SDL_KeyboardEvent& key, uint64_t frame, std::vector<InputEvent>& out);
-    void translateWheel(const SDL_MouseWheelEvent& wheel, uint64_t frame, std::vector<InputEvent>& out);
-    // The wheel's own source among the held keys' sources, and the most
-    // notches one event turns into taps.
-    static constexpr int64_t WHEEL_SOURCE = -2;
-    static constexpr int MAX_WHEEL_STEPS = 4;
     // A source (a physical key, a controller's button or stick side) goes
     // down or up; the logical key is pressed by its first source and
     // released with its last.

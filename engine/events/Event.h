@@ -7,7 +7,7 @@ class Node;
 
 class Event {
 public:
-    enum class Type { TOUCH, KEYBOARD };
+    enum class Type { TOUCH, KEYBOARD, MOUSE };
 
     explicit Event(Type type) : _type(type) {}
 

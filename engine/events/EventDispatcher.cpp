@@ -8,6 +8,7 @@
 #include "engine/events/Event.h"
 #include "engine/events/EventListener.h"
 #include "engine/events/EventListenerKeyboard.h"
+#include "engine/events/EventListenerMouse.h"
 #include "engine/events/EventListenerTouchAllAtOnce.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/events/Touch.h"
@@ -350,6 +351,20 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed)
         event.setCurrentTarget(listener->getAssociatedNode());
         const auto& callback = pressed ? listener->onKeyPressed : listener->onKeyReleased;
         if (callback) callback(code, &event);
+    }
+}
+
+void EventDispatcher::dispatchMouseScroll(float scrollX, float scrollY)
+{
+    if (!_enabled) return;
+    Event event(Event::Type::MOUSE);
+    Snapshot mice(_impl->ordered(EventListener::Type::MOUSE));
+    for (EventListener* base : mice) {
+        if (!isLive(base)) continue;
+        auto* listener = static_cast<EventListenerMouse*>(base);
+        event.setCurrentTarget(listener->getAssociatedNode());
+        if (listener->onMouseScroll) listener->onMouseScroll(scrollX, scrollY, &event);
+        if (event.isStopped()) break;
     }
 }
 

@@ -63,6 +63,8 @@ public:
     // Host input, in design points (origin bottom left).
     void dispatchTouch(TouchPhase phase, int id, const Vec2& location);
     void dispatchKey(KeyCode code, bool pressed);
+    // A turn of the mouse wheel, in notches; every mouse listener hears it.
+    void dispatchMouseScroll(float scrollX, float scrollY);
     // A keyboard listener added while keys are down hears them pressed, once
     // it is live: the director calls this at the start of every frame, before
     // the update, so a key held when a scene starts counts as held in its

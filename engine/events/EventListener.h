@@ -1,5 +1,5 @@
 #pragma once
-// Base of the touch and keyboard listeners the event dispatcher calls. A
+// Base of the touch, keyboard and mouse-wheel listeners the event dispatcher calls. A
 // listener is registered either with a node (it follows the node's draw order
 // and life) or with a fixed priority.
 #include <cstdint>
@@ -12,7 +12,7 @@ class Node;
 
 class EventListener : public Ref {
 public:
-    enum class Type { TOUCH_ONE_BY_ONE, TOUCH_ALL_AT_ONCE, KEYBOARD };
+    enum class Type { TOUCH_ONE_BY_ONE, TOUCH_ALL_AT_ONCE, KEYBOARD, MOUSE };
 
     Type getType() const { return _type; }
     // A disabled listener stays registered but is skipped.

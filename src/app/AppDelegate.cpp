@@ -25,7 +25,9 @@
 #include "game/LevelScore.h"
 #include "game/LoadingScene.h"
 #include "game/SimpleMap.h"
+#include "map/ConfirmPlayPopup.h"
 #include "map/LevelLayer.h"
+#include "shop/ShopScene.h"
 #include "social/SocialAdapter.h"
 #include "ui/IntroScene.h"
 #include "ui/MainScene.h"
@@ -172,6 +174,16 @@ bool AppDelegate::applicationDidFinishLaunching()
     });
     LevelLayer::setBackSceneFactory([]() -> Scene* { return MainScene::createScene(); });
     LevelLayer::registerStateSection();
+    // The shop opens from the level and the no-lives popup; the next level
+    // is asked for with the pre-level popup.
+    ShopScene::installEntries();
+    ConfirmPlayPopup::installNextLevelEntry();
+    // On the map a tapped level asks with the pre-level popup; the store
+    // button opens the shop in place of the map.
+    LevelLayer::setLevelPopupOpener([](Node* parent, int level) {
+        if (ConfirmPlayPopup* popup = ConfirmPlayPopup::create(level)) parent->addChild(popup, LevelLayer::POPUP_Z);
+    });
+    LevelLayer::setShopSceneFactory([] { return ShopScene::createScene(); });
 
     // The engine draws in 2-D only; the depth test stays off.
     director->setDepthTest(false);

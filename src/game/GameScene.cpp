@@ -910,6 +910,9 @@ void GameScene::onGoToShop()
 
 void GameScene::onPushShop()
 {
+    // The shop pays from and adds to the stored wallet: it gets what the
+    // level holds now, and the level takes it back when the shop returns.
+    _flow->savePlayerData();
     AudioEngine::getInstance()->stopBackgroundMusic();
     AudioEngine::getInstance()->stopAllEffects();
     Scene* shop = s_shopScene ? s_shopScene([this] { onShopCallBack(); }) : nullptr;

@@ -24,6 +24,7 @@
 #include "engine/core/RefString.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
+#include "engine/events/EventListenerMouse.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -93,7 +94,7 @@ constexpr int Z_MARKER = 7;
 constexpr int Z_CLOUD = 8;
 constexpr int Z_HUD = 9;
 constexpr int Z_REWARD = 10;
-constexpr int Z_POPUP = 99;
+constexpr int Z_POPUP = LevelLayer::POPUP_Z;
 // The diamond's height above its icon, and the number's place on it.
 constexpr float DIAMOND_Y_PT = 65.f;
 const Vec2 NUMBER_POSITION(5.f, 10.f);
@@ -1038,6 +1039,12 @@ void LevelLayer::onEnter()
         _keyListener->onKeyReleased = [this](KeyCode code, Event*) { onKeyReleased(code); };
         events->addEventListenerWithSceneGraphPriority(_keyListener, this);
     }
+    if (!_wheelListener) {
+        // A notch towards the player scrolls on, towards later levels.
+        _wheelListener = EventListenerMouse::create();
+        _wheelListener->onMouseScroll = [this](float, float notches, Event*) { onMouseScroll(notches); };
+        events->addEventListenerWithSceneGraphPriority(_wheelListener, this);
+    }
     updateInfoMenu();
 }
 
@@ -1048,8 +1055,10 @@ void LevelLayer::onExit()
     EventDispatcher* events = Director::getInstance()->getEventDispatcher();
     if (_touchListener) events->removeEventListener(_touchListener);
     if (_keyListener) events->removeEventListener(_keyListener);
+    if (_wheelListener) events->removeEventListener(_wheelListener);
     _touchListener = nullptr;
     _keyListener = nullptr;
+    _wheelListener = nullptr;
     _keyScroll = 0;
     Layer::onExit();
 }

@@ -21,6 +21,7 @@
 namespace stage {
 class Event;
 class EventListenerKeyboard;
+class EventListenerMouse;
 class EventListenerTouchOneByOne;
 class Label;
 class Scene;
@@ -44,6 +45,8 @@ public:
     static constexpr int FRIEND_AVATAR_TAG = 27;
     // The border of a friend's avatar (removed before the next answer's).
     static constexpr int FRIEND_MARKER_TAG = 26;
+    // The z order of the popups over the map.
+    static constexpr int POPUP_Z = 99;
     // The hidden popups the map holds, and the messages popup once opened.
     static constexpr int INVITE_POPUP_TAG = 33;
     static constexpr int ASK_LIVES_POPUP_TAG = 34;
@@ -184,6 +187,7 @@ public:
     float getScroll() const;
     // Scrolls by `dx` points (positive shows later worlds), within the strip.
     void scrollBy(float dx);
+    void onMouseScroll(float notches);
     std::vector<int> getUnlockedWorlds() const;
 
     stage::ScrollView* getScrollView() const { return _scrollView; }
@@ -259,4 +263,5 @@ private:
     bool _observing = false;
     stage::EventListenerTouchOneByOne* _touchListener = nullptr;
     stage::EventListenerKeyboard* _keyListener = nullptr;
+    stage::EventListenerMouse* _wheelListener = nullptr;
 };

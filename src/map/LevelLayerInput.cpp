@@ -125,6 +125,12 @@ void LevelLayer::onKeyPressed(KeyCode code)
     }
 }
 
+void LevelLayer::onMouseScroll(float notches)
+{
+    if (BaseDialog::isKeyboardTakenByDialog() || UiStateReport::getTopModal()) return;
+    scrollBy(-notches * KEY_SCROLL_STEP_PT);
+}
+
 void LevelLayer::onKeyReleased(KeyCode code)
 {
     switch (code) {

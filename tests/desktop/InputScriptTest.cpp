@@ -79,6 +79,9 @@ TEST(InputScript, FormattedEventsReadBackUnchanged)
     }
     events.push_back({10, InputKind::BACKGROUND});
     events.push_back({11, InputKind::FOREGROUND});
+    InputEvent wheel{12, InputKind::SCROLL};
+    wheel.y = -2.5f;
+    events.push_back(wheel);
 
     for (const InputEvent& event : events) {
         InputEvent back;

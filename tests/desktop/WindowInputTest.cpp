@@ -175,9 +175,10 @@ SDL_Event wheelEvent(int x, int y)
     return event;
 }
 
-// A wheel notch taps left or right (the world map scrolls a step per tap);
-// a key that is held already is not let go by the wheel.
-TEST(WindowInputKeysTest, WheelNotchesTapLeftOrRight)
+// A wheel turn is one scroll line of notches away from the player, a
+// sideways wheel turned right counting as towards the player; keys held are
+// left alone.
+TEST(WindowInputKeysTest, WheelTurnsAreScrollLines)
 {
     WindowInput input(nullptr);
     std::vector<InputEvent> events;
@@ -185,12 +186,10 @@ TEST(WindowInputKeysTest, WheelNotchesTapLeftOrRight)
     input.translate(wheelEvent(0, 2), 2, events);
     input.translate(wheelEvent(1, 0), 3, events);
     input.translate(keyEvent(SDL_SCANCODE_RIGHT, true), 4, events);
-    input.translate(wheelEvent(0, -1), 4, events);
+    input.translate(wheelEvent(0, 0), 4, events);
     std::vector<std::string> lines;
     for (const InputEvent& e : events) lines.push_back(pocko::InputScript::formatEvent(e));
-    EXPECT_EQ(lines, (std::vector<std::string>{"1 press right", "1 release right", "2 press left", "2 release left",
-                                               "2 press left", "2 release left", "3 press right", "3 release right",
-                                               "4 press right"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"1 scroll -1", "2 scroll 2", "3 scroll -1", "4 press right"}));
 }
 
 } // namespace

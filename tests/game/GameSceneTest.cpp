@@ -4,6 +4,7 @@
 // level starts with, and the messages after the last level of a world.
 #include "LevelTestSupport.h"
 #include "UiTestSupport.h"
+#include "data/ShopItem.h"
 #include "data/WorldInfo.h"
 #include "engine/events/EventDispatcher.h"
 #include "game/EnvironmentParallax.h"
@@ -14,6 +15,7 @@
 #include "game/SimpleMap.h"
 #include "objects/player/Player.h"
 #include "platform/NotificationNames.h"
+#include "shop/ShopScene.h"
 
 using namespace ui_test;
 using stage::KeyCode;
@@ -270,6 +272,38 @@ TEST_F(GameSceneTest, ScoreBoardShowsTheCountsAndTheBoostersSideBySide)
     EXPECT_FLOAT_EQ(board->getMagnetIndicator()->getPositionX(), alone);
     EXPECT_FLOAT_EQ(board->getDoubleScoreIndicator()->getPositionX(),
                     alone + 0.7f * board->getDoubleScoreIndicator()->getContentSize().width);
+}
+
+// The shop is pushed over a level with what the level holds stored first;
+// what is bought there is in the level when the shop returns.
+TEST_F(GameSceneTest, ShopPushedOverTheLevelPaysFromWhatTheLevelHoldsAndGivesItBack)
+{
+    ASSERT_NE(play(), nullptr);
+    ShopScene::installEntries();
+    stage::Scene* level = stage::Director::getInstance()->getRunningScene();
+    LevelScore* score = LevelScore::getInstance();
+    // Coins picked up in the level and not stored yet.
+    score->setNumberCoin(150);
+    const int iceCreams = score->getNumberKem();
+    game->onPushShop();
+    runFrames(2);
+    stage::Scene* shopScene = stage::Director::getInstance()->getRunningScene();
+    ASSERT_NE(shopScene, level);
+    auto* shop = dynamic_cast<ShopScene*>(shopScene->getChildren().front());
+    ASSERT_NE(shop, nullptr);
+    EXPECT_FALSE(shop->getWillBeReplaced());
+    // The first ice-cream pack: 10 for 100 coins.
+    shop->buttonBuyClickHandler(nullptr);
+    EXPECT_EQ(shop->getLastMessage(), "Your purchase Scoop successful");
+    shop->buttonBackClickHandler(nullptr);
+    runFrames(2);
+    GameScene::setShopSceneFactory(nullptr);
+
+    EXPECT_EQ(stage::Director::getInstance()->getRunningScene(), level);
+    EXPECT_EQ(score->getNumberCoin(), 50);
+    EXPECT_EQ(score->getNumberKem(), iceCreams + 10);
+    EXPECT_EQ(PlayerInfo::getInstance()->getCoin(), 50);
+    EXPECT_EQ(ShopItem::create(SHOP_ITEM_MOX_COIN)->getQuantity(), 50);
 }
 
 struct NextCase {

@@ -16,6 +16,8 @@
 #include "data/WorldInfo.h"
 #include "engine/core/RefArray.h"
 #include "engine/core/RefDictionary.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ScrollView.h"
 #include "game/InfoDialog.h"
@@ -133,6 +135,22 @@ TEST_F(LevelLayerTest, FreshPlayerHasNoStarsTheMarkerOnLevelOneAndOnlyLevelOneOp
     EXPECT_TRUE(opened.empty());
     tapLevel(1);
     EXPECT_EQ(opened, std::vector<int>{1});
+}
+
+TEST_F(LevelLayerTest, TheWheelScrollsTheStripWithinItsEnds)
+{
+    setMaxLevel(15);
+    ASSERT_NE(openMap(), nullptr);
+    runSeconds(2.f);
+    const float start = map->getScroll();
+    stage::EventDispatcher* events = stage::Director::getInstance()->getEventDispatcher();
+    // Towards the player scrolls on, away scrolls back.
+    events->dispatchMouseScroll(0.f, -2.f);
+    EXPECT_LT(map->getScroll(), start);
+    events->dispatchMouseScroll(0.f, 2.f);
+    EXPECT_FLOAT_EQ(map->getScroll(), start);
+    for (int i = 0; i < 200; ++i) events->dispatchMouseScroll(0.f, 5.f);
+    EXPECT_EQ(map->getScroll(), 0.f);
 }
 
 TEST_F(LevelLayerTest, ADragOfTwentyFivePointsOpensNothing)
