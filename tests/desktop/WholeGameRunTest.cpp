@@ -48,7 +48,8 @@ TEST_F(WholeGameRun, FromTheFirstFrameThroughTheMenuToTheEndOfLevelOne)
     // A sanitizer build is slow over a few thousand frames; a hang still fails.
     ASSERT_EQ(pocko_test::runProgram(args, environ, "/dev/null", err, 600), 0) << readFile(err);
 
-    // The screens in the order the player meets them, each once.
+    // The screens in the order the player meets them, each once: the map and
+    // its pre-level popup lie between the menu and the level.
     std::vector<std::string> screens;
     std::istringstream trace(readFile(dir / "t.csv"));
     std::string line;
@@ -65,7 +66,7 @@ TEST_F(WholeGameRun, FromTheFirstFrameThroughTheMenuToTheEndOfLevelOne)
         if (screens.empty() || screens.back() != scene) screens.push_back(scene);
     }
     EXPECT_EQ(firstFrame, 1);
-    const std::vector<std::string> expected = {"IntroScene", "SplashScene", "MainScene", "GameScene"};
+    const std::vector<std::string> expected = {"IntroScene", "SplashScene", "MainScene", "LevelLayer", "GameScene"};
     EXPECT_EQ(screens, expected);
 
     rapidjson::Document state;

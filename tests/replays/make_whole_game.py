@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes WholeGame.input: the game from its very first frame, through the
 intro, the splash and the main menu (the first-run notice closed, Play
-tapped) into level 1, played to its finish.
+tapped), the world map (level 1 tapped) and the pre-level popup (Play) into
+level 1, played to its finish.
 
     python3 tests/replays/make_whole_game.py build/desktop/pocko > tests/replays/WholeGame.input
 
@@ -25,6 +26,8 @@ LEVEL_MOVES = ["1 press right"] + [
 ]
 # Frames of the level scene, enough for the finish, its animation and the complete dialog.
 LEVEL_FRAMES = 2300
+# The pre-level popup's Play button.
+PLAY_BUTTON = "play_button_btn.png"
 
 
 def run(pocko, work, name, script, frames):
@@ -55,6 +58,15 @@ def tap(state, name, frame):
     sys.exit(f"no enabled '{name}' on screen at frame {frame}: {[i['name'] for i in state['ui']]}")
 
 
+def tap_level(state, level, frame):
+    for icon in (state.get("map") or {}).get("levels", []):
+        if icon["level"] == level and icon["unlocked"]:
+            x, y, w, h = icon["rect"]
+            cx, cy = x + w / 2, y + h / 2
+            return [f"{frame} touch began 1 {cx:g} {cy:g}", f"{frame + 1} touch ended 1 {cx:g} {cy:g}"]
+    sys.exit(f"level {level} is not on the map at frame {frame}: {state.get('map')}")
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -69,6 +81,13 @@ def main():
         at += SETTLE_FRAMES
         state, _ = run(pocko, work, "menu", "\n".join(lines) + "\n", at)
         lines += tap(state, "btn_play.png", at + 1)
+        _, rows = run(pocko, work, "play", "\n".join(lines) + "\n", at + 300)
+        at = first_frame(rows, "LevelLayer") + SETTLE_FRAMES
+        state, _ = run(pocko, work, "map", "\n".join(lines) + "\n", at)
+        lines += tap_level(state, 1, at + 1)
+        at += SETTLE_FRAMES
+        state, _ = run(pocko, work, "popup", "\n".join(lines) + "\n", at)
+        lines += tap(state, PLAY_BUTTON, at + 1)
         _, rows = run(pocko, work, "play", "\n".join(lines) + "\n", at + 600)
         level = first_frame(rows, "GameScene") - 1
         for move in LEVEL_MOVES:
@@ -80,7 +99,8 @@ def main():
         if state.get("level", {}).get("ended") != "finished" or state.get("dialogs") != ["GameCompleteDialogv2"]:
             sys.exit(f"the replay does not finish level 1: {state.get('level')}, dialogs {state.get('dialogs')}")
     print("# The whole game from its first frame: intro, splash, main menu (notice closed, Play),")
-    print("# then level 1 played to its finish; about %d frames. Regenerate with" % frames)
+    print("# world map (level 1), pre-level popup (Play), then level 1 played to its finish;")
+    print("# about %d frames. Regenerate with" % frames)
     print("#   python3 tests/replays/make_whole_game.py build/desktop/pocko > tests/replays/WholeGame.input")
     print("# Replay for: pocko --headless --no-host --input WholeGame.input --frames %d (fresh data dir)" % frames)
     sys.stdout.write(script)
