@@ -138,6 +138,17 @@ void blendSpan(uint8_t* dst, const uint8_t* src, int count)
     }
 }
 
+// Copies waiting for the headless frame are drawn row by row; the texels of
+// this many rows further down are fetched ahead.
+constexpr int PREFETCH_ROWS = 2;
+
+// Asks for `bytes` bytes from `at` to be brought into the cache.
+inline void prefetch(const uint8_t* at, std::size_t bytes)
+{
+    constexpr std::size_t LINE = 64;
+    for (std::size_t i = 0; i < bytes; i += LINE) __builtin_prefetch(at + i);
+}
+
 // Runs shorter than this are blended with their neighbours rather than
 // drawn alone.
 constexpr int SHORT_RUN_TEXELS = 8;
@@ -322,6 +333,8 @@ void SdlRenderBackend::beginFrame(const Color4B& clear)
 
 void SdlRenderBackend::clearIfPending()
 {
+    // Copies waiting for the headless frame go first (with the clear under them).
+    flushDeferred();
     if (!_clearPending) return;
     _clearPending = false;
     // A clear covers the whole frame whatever the clip.
@@ -381,6 +394,8 @@ SDL_Texture* SdlRenderBackend::textureFor(Texture2D* texture)
 void SdlRenderBackend::releaseTexture(Texture2D* texture)
 {
     if (!texture || texture->getBackendOwner() != this) return;
+    // Waiting copies may read its texels or its scaled copies.
+    flushDeferred();
     dropScaledCopies(texture);
     dropUpload(texture);
     _uploaded.erase(texture);
@@ -473,6 +488,41 @@ SdlRenderBackend::ScaledCopy* SdlRenderBackend::scaledCopy(Texture2D* texture, c
     return &_scaled.emplace(key, std::move(entry)).first->second;
 }
 
+const uint8_t* SdlRenderBackend::frameTexels(SDL_Texture* texture, int& pitch)
+{
+    if (!_surface || _surface->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(_surface)) return nullptr;
+    const auto* upload = _drawing ? static_cast<const Upload*>(_drawing->getBackendHandle()) : nullptr;
+    if (upload && upload->texture == texture) {
+        pitch = _drawing->getPixelsWide() * 4;
+        return _drawing->getPixels().data();
+    }
+    // A scaled copy: the software renderer keeps a streaming texture's
+    // pixels in one place for its whole life, and unlocking it writes
+    // nothing back, so the pointer stays good until the copy is dropped.
+    void* pixels = nullptr;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return nullptr;
+    SDL_UnlockTexture(texture);
+    return static_cast<const uint8_t*>(pixels);
+}
+
+SDL_Rect SdlRenderBackend::drawableFrame() const
+{
+    SDL_Rect frame{0, 0, _surface ? _surface->w : _width, _surface ? _surface->h : _height};
+    if (_clipped && !SDL_IntersectRect(&frame, &_clip, &frame)) frame = SDL_Rect{0, 0, 0, 0};
+    return frame;
+}
+
+void SdlRenderBackend::deferCopy(const uint8_t* texels, int pitch, const SDL_Rect& source, int left, int top,
+                                 const ScaledCopy* alpha)
+{
+    const SDL_Rect to{left, top, source.w, source.h};
+    const SDL_Rect frame = drawableFrame();
+    SDL_Rect cut;
+    if (!SDL_IntersectRect(&to, &frame, &cut)) return;
+    const uint8_t* origin = texels + static_cast<std::size_t>(source.y) * pitch + static_cast<std::size_t>(source.x) * 4;
+    _deferred.push_back({origin, pitch, left, top, cut, alpha});
+}
+
 bool SdlRenderBackend::drawBands(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& footprint,
                                  const ScaledCopy& alpha, bool& ok)
 {
@@ -482,61 +532,27 @@ bool SdlRenderBackend::drawBands(SDL_Texture* texture, const SDL_Rect& source, c
     if (!runsHere && bands.size() == 1 && !bands[0].opaque && bands[0].x0 == 0 && bands[0].y0 == 0 &&
         bands[0].x1 == source.w && bands[0].y1 == source.h)
         return false;
-    clearIfPending();
     // SDL places a copy at its corner cut to whole pixels; the bands keep
     // that place.
     const int left = static_cast<int>(footprint.x);
     const int top = static_cast<int>(footprint.y);
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
     // A headless frame is blended here, into its own surface, a few times
     // faster than SDL's blitter and to the same pixels; the texels come from
     // the texture's own pixels, or from the scaled copy.
-    const uint8_t* texels = nullptr;
     int pitch = 0;
-    bool locked = false;
-    if (_surface && _surface->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(_surface)) {
-        const auto* upload = _drawing ? static_cast<const Upload*>(_drawing->getBackendHandle()) : nullptr;
-        if (upload && upload->texture == texture) {
-            texels = _drawing->getPixels().data();
-            pitch = _drawing->getPixelsWide() * 4;
-        } else {
-            void* pixels = nullptr;
-            if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-                texels = static_cast<const uint8_t*>(pixels);
-                locked = true;
-            }
-        }
-    }
-    SDL_Rect frame{0, 0, _surface ? _surface->w : _width, _surface ? _surface->h : _height};
-    if (_clipped && !SDL_IntersectRect(&frame, &_clip, &frame)) frame = SDL_Rect{0, 0, 0, 0};
+    const uint8_t* texels = frameTexels(texture, pitch);
     ok = true;
     if (texels && runsHere) {
-        // Row by row: opaque runs copied, see-through ones blended, empty
-        // ones skipped.
-        const SDL_Rect to{left, top, source.w, source.h};
-        SDL_Rect cut;
-        if (SDL_IntersectRect(&to, &frame, &cut)) {
-            SDL_RenderFlush(_renderer);
-            for (int y = cut.y; y < cut.y + cut.h; ++y) {
-                const int row = y - top;
-                const uint8_t* in = texels + static_cast<std::size_t>(source.y + row) * pitch +
-                                    static_cast<std::size_t>(source.x) * 4;
-                uint8_t* out = static_cast<uint8_t*>(_surface->pixels) + static_cast<std::size_t>(y) * _surface->pitch;
-                for (uint32_t i = alpha.rowRuns[row]; i < alpha.rowRuns[row + 1]; ++i) {
-                    const AlphaRun& run = alpha.runs[i];
-                    const int x0 = std::max(run.x0 + left, cut.x);
-                    const int x1 = std::min(run.x1 + left, cut.x + cut.w);
-                    if (x0 >= x1) continue;
-                    const uint8_t* from = in + static_cast<std::size_t>(x0 - left) * 4;
-                    if (run.opaque) std::memcpy(out + x0 * 4, from, static_cast<std::size_t>(x1 - x0) * 4);
-                    else blendSpan(out + x0 * 4, from, x1 - x0);
-                }
-            }
-        }
-        if (locked) SDL_UnlockTexture(texture);
+        // Row by row (opaque runs copied, see-through ones blended, empty
+        // ones skipped), together with the copies next to it.
+        deferCopy(texels, pitch, source, left, top, &alpha);
         return true;
     }
+    flushDeferred();
+    clearIfPending();
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const SDL_Rect frame = drawableFrame();
     bool flushed = false;
     for (const AlphaBand& band : bands) {
         const SDL_Rect from{source.x + band.x0, source.y + band.y0, band.x1 - band.x0, band.y1 - band.y0};
@@ -563,8 +579,113 @@ bool SdlRenderBackend::drawBands(SDL_Texture* texture, const SDL_Rect& source, c
         ok = SDL_RenderCopyF(_renderer, texture, &from, &to) == 0 && ok;
         flushed = false;
     }
-    if (locked) SDL_UnlockTexture(texture);
     return true;
+}
+
+void SdlRenderBackend::flushDeferred()
+{
+    if (_deferred.empty()) return;
+    // Whatever SDL still holds was drawn before these copies.
+    SDL_RenderFlush(_renderer);
+    const int frameWidth = _surface->w;
+    const int frameHeight = _surface->h;
+    // A pending clear is the bottom layer, under every row.
+    const bool clear = _clearPending;
+    _clearPending = false;
+    uint32_t clearTexel = 0;
+    {
+        const uint8_t bytes[4] = {_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a};
+        std::memcpy(&clearTexel, bytes, 4);
+    }
+    // The copies that reach each row, in drawing order (a counting sort by row).
+    std::vector<uint32_t>& rowStart = _deferredRowStart;
+    std::vector<uint32_t>& byRow = _deferredByRow;
+    rowStart.assign(static_cast<std::size_t>(frameHeight) + 2, 0);
+    for (const DeferredCopy& copy : _deferred) {
+        for (int y = copy.cut.y; y < copy.cut.y + copy.cut.h; ++y) ++rowStart[y + 2];
+    }
+    for (int y = 0; y < frameHeight; ++y) rowStart[y + 2] += rowStart[y + 1];
+    byRow.resize(rowStart[frameHeight + 1]);
+    for (uint32_t i = 0; i < _deferred.size(); ++i) {
+        const DeferredCopy& copy = _deferred[i];
+        for (int y = copy.cut.y; y < copy.cut.y + copy.cut.h; ++y) byRow[rowStart[y + 1]++] = i;
+    }
+    // Now rowStart[y] .. rowStart[y + 1] are row y's copies.
+    std::vector<Span>& covered = _coveredSpans;
+    std::vector<Piece>& pieces = _pieces;
+    constexpr uint32_t CLEAR = UINT32_MAX;
+    for (int y = 0; y < frameHeight; ++y) {
+        const uint32_t first = rowStart[y];
+        const uint32_t last = rowStart[y + 1];
+        if (first == last && !clear) continue;
+        covered.clear();
+        pieces.clear();
+        // Front to back: what each copy shows of this row is what no later
+        // opaque texel covers. Covered spans stay sorted and apart.
+        auto show = [&](uint32_t copy, int x0, int x1, bool opaque) {
+            std::size_t i = 0;
+            while (i < covered.size() && covered[i].x1 < x0) ++i;
+            int x = x0;
+            std::size_t j = i;
+            for (; j < covered.size() && covered[j].x0 <= x1; ++j) {
+                if (covered[j].x0 > x) pieces.push_back({copy, x, covered[j].x0, opaque});
+                x = std::max(x, covered[j].x1);
+            }
+            if (x < x1) pieces.push_back({copy, x, x1, opaque});
+            if (!opaque) return;
+            // The spans i .. j - 1 touch [x0, x1): they become one.
+            if (i == j) {
+                covered.insert(covered.begin() + static_cast<std::ptrdiff_t>(i), Span{x0, x1});
+                return;
+            }
+            covered[i].x0 = std::min(covered[i].x0, x0);
+            covered[i].x1 = std::max(covered[j - 1].x1, x1);
+            covered.erase(covered.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                          covered.begin() + static_cast<std::ptrdiff_t>(j));
+        };
+        for (uint32_t k = last; k-- > first;) {
+            const uint32_t index = byRow[k];
+            const DeferredCopy& copy = _deferred[index];
+            const int x0 = copy.cut.x;
+            const int x1 = copy.cut.x + copy.cut.w;
+            if (!copy.alpha) {
+                show(index, x0, x1, true);
+            } else {
+                const int row = y - copy.top;
+                for (uint32_t r = copy.alpha->rowRuns[row]; r < copy.alpha->rowRuns[row + 1]; ++r) {
+                    const AlphaRun& run = copy.alpha->runs[r];
+                    const int a = std::max(run.x0 + copy.left, x0);
+                    const int b = std::min(run.x1 + copy.left, x1);
+                    if (a < b) show(index, a, b, run.opaque);
+                }
+            }
+            if (covered.size() == 1 && covered[0].x0 <= 0 && covered[0].x1 >= frameWidth) break;
+        }
+        if (clear) show(CLEAR, 0, frameWidth, true);
+        // Back to front: the shown pieces drawn as each copy would draw them.
+        uint8_t* out = static_cast<uint8_t*>(_surface->pixels) + static_cast<std::size_t>(y) * _surface->pitch;
+        for (std::size_t p = pieces.size(); p-- > 0;) {
+            const Piece& piece = pieces[p];
+            uint8_t* to = out + static_cast<std::size_t>(piece.x0) * 4;
+            const std::size_t count = static_cast<std::size_t>(piece.x1 - piece.x0);
+            if (piece.copy == CLEAR) {
+                for (std::size_t i = 0; i < count; ++i) std::memcpy(to + i * 4, &clearTexel, 4);
+                continue;
+            }
+            const DeferredCopy& copy = _deferred[piece.copy];
+            const uint8_t* from = copy.texels + static_cast<std::size_t>(y - copy.top) * copy.pitch +
+                                  static_cast<std::size_t>(piece.x0 - copy.left) * 4;
+            // The rows below show much the same pieces: their texels are
+            // fetched now, while this row is drawn.
+            if (y + PREFETCH_ROWS < copy.cut.y + copy.cut.h) {
+                prefetch(from + static_cast<std::size_t>(PREFETCH_ROWS) * copy.pitch, count * 4);
+                prefetch(to + static_cast<std::size_t>(PREFETCH_ROWS) * _surface->pitch, count * 4);
+            }
+            if (piece.opaque) std::memcpy(to, from, count * 4);
+            else blendSpan(to, from, static_cast<int>(count));
+        }
+    }
+    _deferred.clear();
 }
 
 void SdlRenderBackend::dropScaledCopies(const Texture2D* texture)
@@ -795,11 +916,27 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
                     bands = nullptr;
                 }
             }
-            if (bands && (width != source.w || height != source.h || scaleX != 1.f || scaleY != 1.f)) bands = nullptr;
+            const bool unscaled = width == source.w && height == source.h && scaleX == 1.f && scaleY == 1.f;
+            if (!unscaled) bands = nullptr;
+            // An unblended copy into the headless frame replaces what it
+            // covers; it waits with the others.
+            int pitch = 0;
+            const uint8_t* texels = nullptr;
+            if (blend == SDL_BLENDMODE_NONE && plain && unscaled && _surface &&
+                (texels = frameTexels(texture, pitch)) != nullptr) {
+                deferCopy(texels, pitch, source, static_cast<int>(footprint.x), static_cast<int>(footprint.y),
+                          nullptr);
+                return true;
+            }
         } else {
             bands = nullptr;
         }
     }
+    if (bands) {
+        bool drawn = false;
+        if (drawBands(texture, source, footprint, *bands, drawn)) return drawn;
+    }
+    flushDeferred();
     if (_clearPending) {
         // An unblended copy over the whole frame writes every pixel the
         // clear would (SDL cuts the target to whole pixels).
@@ -814,8 +951,6 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
         if (covers && scaleX == 1.f && scaleY == 1.f) _clearPending = false;
         else clearIfPending();
     }
-    bool drawn = false;
-    if (bands && drawBands(texture, source, footprint, *bands, drawn)) return drawn;
     SDL_SetTextureBlendMode(texture, blend);
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
