@@ -425,22 +425,37 @@ SdlRenderBackend::ScaledCopy& SdlRenderBackend::alphaRecord(Texture2D* texture, 
     if (source.x >= 0 && source.y >= 0 && source.x + source.w <= width &&
         source.y + source.h <= texture->getPixelsHigh()) {
         const uint8_t* pixels = texture->getPixels().data() + (static_cast<std::size_t>(source.y) * width + source.x) * 4;
-        record.bands = alphaBands(pixels, width * 4, source.w, source.h);
-        if (_surface) alphaRuns(pixels, width * 4, source.w, source.h, record.runs, record.rowRuns);
+        analyse(record, pixels, width * 4, source.w, source.h);
         record.opaque = record.bands.size() == 1 && record.bands[0].opaque && record.bands[0].y0 == 0 &&
                         record.bands[0].y1 == source.h;
     }
     return _scaled.emplace(key, std::move(record)).first->second;
 }
 
+void SdlRenderBackend::analyse(ScaledCopy& copy, const uint8_t* pixels, int pitch, int width, int height)
+{
+    copy.bands = alphaBands(pixels, pitch, width, height);
+    if (_surface) alphaRuns(pixels, pitch, width, height, copy.runs, copy.rowRuns);
+    copy.analysed = true;
+}
+
 SdlRenderBackend::ScaledCopy* SdlRenderBackend::scaledCopy(Texture2D* texture, const SDL_Rect& source, int width,
-                                                           int height, bool nearest)
+                                                           int height, bool nearest, bool withBands)
 {
     ScaledKey key{texture, texture->getGeneration(), source.x, source.y, source.w, source.h, width, height, nearest};
     auto found = _scaled.find(key);
     if (found != _scaled.end()) {
-        found->second.lastFrame = _frameNumber;
-        return found->second.texture ? &found->second : nullptr;
+        ScaledCopy& copy = found->second;
+        copy.lastFrame = _frameNumber;
+        if (!copy.texture) return nullptr;
+        if (withBands && !copy.analysed) {
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(copy.texture, nullptr, &pixels, &pitch) != 0) return nullptr;
+            analyse(copy, static_cast<const uint8_t*>(pixels), pitch, width, height);
+            SDL_UnlockTexture(copy.texture);
+        }
+        return &copy;
     }
     const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
     if (bytes > SCALED_COPY_MAX_BYTES) return nullptr;
@@ -454,18 +469,16 @@ SdlRenderBackend::ScaledCopy* SdlRenderBackend::scaledCopy(Texture2D* texture, c
                                                             texH, 32, texW * 4, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Texture* copy = nullptr;
-    std::vector<AlphaBand> bands;
-    std::vector<AlphaRun> runs;
-    std::vector<uint32_t> rowRuns;
+    ScaledCopy entry;
     if (whole && scaled) {
         SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
         SDL_Rect from = source;
         int result = nearest ? SDL_SoftStretch(whole, &from, scaled, nullptr)
                              : SDL_SoftStretchLinear(whole, &from, scaled, nullptr);
         if (result == 0) {
-            bands = alphaBands(static_cast<const uint8_t*>(scaled->pixels), scaled->pitch, width, height);
-            if (_surface)
-                alphaRuns(static_cast<const uint8_t*>(scaled->pixels), scaled->pitch, width, height, runs, rowRuns);
+            // Only a copy drawn blended is looked at for its alpha; one drawn
+            // with a colour, or opaque, never needs it.
+            if (withBands) analyse(entry, static_cast<const uint8_t*>(scaled->pixels), scaled->pitch, width, height);
             // Streaming, so that the blender below can read the copy's texels.
             copy = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
             if (copy && SDL_UpdateTexture(copy, nullptr, scaled->pixels, scaled->pitch) != 0) {
@@ -477,13 +490,9 @@ SdlRenderBackend::ScaledCopy* SdlRenderBackend::scaledCopy(Texture2D* texture, c
     if (scaled) SDL_FreeSurface(scaled);
     if (whole) SDL_FreeSurface(whole);
     if (!copy) return nullptr;
-    ScaledCopy entry;
     entry.texture = copy;
     entry.bytes = bytes;
     entry.lastFrame = _frameNumber;
-    entry.bands = std::move(bands);
-    entry.runs = std::move(runs);
-    entry.rowRuns = std::move(rowRuns);
     _scaledBytes += bytes;
     return &_scaled.emplace(key, std::move(entry)).first->second;
 }
@@ -907,7 +916,8 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
                 scaleY == 1.f && !cut) {
                 SDL_ScaleMode mode = SDL_ScaleModeLinear;
                 SDL_GetTextureScaleMode(texture, &mode);
-                ScaledCopy* copy = scaledCopy(_drawing, source, width, height, mode == SDL_ScaleModeNearest);
+                ScaledCopy* copy =
+                    scaledCopy(_drawing, source, width, height, mode == SDL_ScaleModeNearest, bands != nullptr);
                 if (copy) {
                     texture = copy->texture;
                     source = SDL_Rect{0, 0, width, height};

@@ -100,10 +100,17 @@ private:
         // runs[rowRuns[y]] up to runs[rowRuns[y + 1]].
         std::vector<AlphaRun> runs;
         std::vector<uint32_t> rowRuns;
+        // Whether bands and runs have been worked out (a scaled copy's are
+        // only when it is first drawn blended).
+        bool analysed = false;
     };
+    // Works out the bands and runs of `copy` from its texels.
+    void analyse(ScaledCopy& copy, const uint8_t* pixels, int pitch, int width, int height);
     // The scaled copy of `source` from `texture` at `width` x `height`, or
-    // null when it cannot be made.
-    ScaledCopy* scaledCopy(Texture2D* texture, const SDL_Rect& source, int width, int height, bool nearest);
+    // null when it cannot be made; `withBands` when its bands and runs are
+    // wanted too.
+    ScaledCopy* scaledCopy(Texture2D* texture, const SDL_Rect& source, int width, int height, bool nearest,
+                           bool withBands);
     // The opacity record of `source` (remembered per texture state).
     ScaledCopy& alphaRecord(Texture2D* texture, const SDL_Rect& source);
     // A blended, unscaled copy drawn band by band: opaque rows copied,
