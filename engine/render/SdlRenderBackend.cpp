@@ -405,7 +405,7 @@ std::size_t SdlRenderBackend::ScaledKeyHash::operator()(const ScaledKey& key) co
 {
     std::size_t h = std::hash<const void*>()(key.texture);
     for (int part : {static_cast<int>(key.generation), key.x, key.y, key.w, key.h, key.width, key.height,
-                     key.nearest ? 1 : 0}) {
+                     key.nearest ? 1 : 0, key.flip}) {
         h ^= static_cast<std::size_t>(part) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
     }
     return h;
@@ -413,7 +413,7 @@ std::size_t SdlRenderBackend::ScaledKeyHash::operator()(const ScaledKey& key) co
 
 SdlRenderBackend::ScaledCopy& SdlRenderBackend::alphaRecord(Texture2D* texture, const SDL_Rect& source)
 {
-    ScaledKey key{texture, texture->getGeneration(), source.x, source.y, source.w, source.h, 0, 0, false};
+    ScaledKey key{texture, texture->getGeneration(), source.x, source.y, source.w, source.h, 0, 0, false, 0};
     auto found = _scaled.find(key);
     if (found != _scaled.end()) {
         found->second.lastFrame = _frameNumber;
@@ -442,7 +442,7 @@ void SdlRenderBackend::analyse(ScaledCopy& copy, const uint8_t* pixels, int pitc
 SdlRenderBackend::ScaledCopy* SdlRenderBackend::scaledCopy(Texture2D* texture, const SDL_Rect& source, int width,
                                                            int height, bool nearest, bool withBands)
 {
-    ScaledKey key{texture, texture->getGeneration(), source.x, source.y, source.w, source.h, width, height, nearest};
+    ScaledKey key{texture, texture->getGeneration(), source.x, source.y, source.w, source.h, width, height, nearest, 0};
     auto found = _scaled.find(key);
     if (found != _scaled.end()) {
         ScaledCopy& copy = found->second;
@@ -490,6 +490,66 @@ SdlRenderBackend::ScaledCopy* SdlRenderBackend::scaledCopy(Texture2D* texture, c
     if (scaled) SDL_FreeSurface(scaled);
     if (whole) SDL_FreeSurface(whole);
     if (!copy) return nullptr;
+    entry.texture = copy;
+    entry.bytes = bytes;
+    entry.lastFrame = _frameNumber;
+    _scaledBytes += bytes;
+    return &_scaled.emplace(key, std::move(entry)).first->second;
+}
+
+SdlRenderBackend::ScaledCopy* SdlRenderBackend::mirroredCopy(Texture2D* texture, const SDL_Rect& source, int width,
+                                                             int height, bool nearest, SDL_RendererFlip flip)
+{
+    ScaledKey key{texture,  texture->getGeneration(), source.x, source.y, source.w, source.h, width,
+                  height,   nearest,                  static_cast<int>(flip)};
+    auto found = _scaled.find(key);
+    if (found != _scaled.end()) {
+        found->second.lastFrame = _frameNumber;
+        return found->second.texture ? &found->second : nullptr;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    if (bytes > SCALED_COPY_MAX_BYTES) return nullptr;
+    const int texW = texture->getPixelsWide();
+    const int texH = texture->getPixelsHigh();
+    if (source.x < 0 || source.y < 0 || source.x + source.w > texW || source.y + source.h > texH) return nullptr;
+    // SDL scales the source rectangle into a surface of the drawn size,
+    // mirrors that texel for texel and blends the result; its surface holds
+    // ARGB8888 texels, and blending those over the frame is not quite
+    // blending RGBA ones, so the copy keeps that form too.
+    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture->getPixels().data()), texW,
+                                                            texH, 32, texW * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* mirrored = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Texture* copy = nullptr;
+    if (whole && scaled && mirrored) {
+        SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
+        SDL_Rect from = source;
+        const int result = nearest ? SDL_SoftStretch(whole, &from, scaled, nullptr)
+                                   : SDL_SoftStretchLinear(whole, &from, scaled, nullptr);
+        if (result == 0 && SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, scaled->pixels, scaled->pitch,
+                                             SDL_PIXELFORMAT_ARGB8888, mirrored->pixels, mirrored->pitch) == 0) {
+            auto* texels = static_cast<uint32_t*>(mirrored->pixels);
+            const int stride = mirrored->pitch / 4;
+            if (flip & SDL_FLIP_HORIZONTAL) {
+                for (int y = 0; y < height; ++y) std::reverse(texels + y * stride, texels + y * stride + width);
+            }
+            if (flip & SDL_FLIP_VERTICAL) {
+                for (int y = 0; y < height / 2; ++y)
+                    std::swap_ranges(texels + y * stride, texels + y * stride + width,
+                                     texels + (height - 1 - y) * stride);
+            }
+            copy = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+            if (copy && SDL_UpdateTexture(copy, nullptr, mirrored->pixels, mirrored->pitch) != 0) {
+                SDL_DestroyTexture(copy);
+                copy = nullptr;
+            }
+        }
+    }
+    if (mirrored) SDL_FreeSurface(mirrored);
+    if (scaled) SDL_FreeSurface(scaled);
+    if (whole) SDL_FreeSurface(whole);
+    if (!copy) return nullptr;
+    ScaledCopy entry;
     entry.texture = copy;
     entry.bytes = bytes;
     entry.lastFrame = _frameNumber;
@@ -897,7 +957,34 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
             if (record.opaque) blend = SDL_BLENDMODE_NONE;
             else bands = &record;
         }
-        if (orientation->angle == 0 && orientation->flip == SDL_FLIP_NONE) {
+        if (orientation->angle == 0 && orientation->flip != SDL_FLIP_NONE && plain &&
+            (blend == SDL_BLENDMODE_BLEND || blend == SDL_BLENDMODE_NONE)) {
+            // A scaled, mirrored copy: SDL would scale it afresh on every
+            // draw; the mirrored copy it makes is kept instead and drawn
+            // unscaled (cut by a clip inside the frame, it is left to SDL).
+            const int width = static_cast<int>(footprint.w);
+            const int height = static_cast<int>(footprint.h);
+            float scaleX = 1.f;
+            float scaleY = 1.f;
+            SDL_RenderGetScale(_renderer, &scaleX, &scaleY);
+            const int left = static_cast<int>(footprint.x);
+            const int top = static_cast<int>(footprint.y);
+            const bool cut = _clipped && (left < _clip.x || top < _clip.y || left + width > _clip.x + _clip.w ||
+                                          top + height > _clip.y + _clip.h);
+            if ((width != source.w || height != source.h) && width > 0 && height > 0 && scaleX == 1.f &&
+                scaleY == 1.f && !cut) {
+                SDL_ScaleMode mode = SDL_ScaleModeLinear;
+                SDL_GetTextureScaleMode(texture, &mode);
+                ScaledCopy* copy =
+                    mirroredCopy(_drawing, source, width, height, mode == SDL_ScaleModeNearest, orientation->flip);
+                if (copy) {
+                    texture = copy->texture;
+                    source = SDL_Rect{0, 0, width, height};
+                    orientation = &ORIENTATIONS[0];
+                }
+            }
+            bands = nullptr;
+        } else if (orientation->angle == 0 && orientation->flip == SDL_FLIP_NONE) {
             // SDL draws the copy at its size cut to whole pixels.
             const int width = static_cast<int>(footprint.w);
             const int height = static_cast<int>(footprint.h);

@@ -83,6 +83,7 @@ private:
         int x, y, w, h;        // source texels
         int width, height;     // drawn pixels; 0 x 0 for the opacity record
         bool nearest;
+        int flip;              // SDL_RendererFlip of a mirrored copy
         bool operator==(const ScaledKey& other) const = default;
     };
     struct ScaledKeyHash {
@@ -111,6 +112,12 @@ private:
     // wanted too.
     ScaledCopy* scaledCopy(Texture2D* texture, const SDL_Rect& source, int width, int height, bool nearest,
                            bool withBands);
+    // The same, mirrored by `flip`, in the form SDL's software renderer
+    // gives a scaled, mirrored copy before it blends it (ARGB8888 texels),
+    // so that drawing it unscaled gives SDL's own pixels; null when it
+    // cannot be made.
+    ScaledCopy* mirroredCopy(Texture2D* texture, const SDL_Rect& source, int width, int height, bool nearest,
+                             SDL_RendererFlip flip);
     // The opacity record of `source` (remembered per texture state).
     ScaledCopy& alphaRecord(Texture2D* texture, const SDL_Rect& source);
     // A blended, unscaled copy drawn band by band: opaque rows copied,

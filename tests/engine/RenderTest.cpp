@@ -976,6 +976,88 @@ INSTANTIATE_TEST_SUITE_P(
                    {true, 12, 10, 20, 14, 3, 255, false}}}),
     [](const ::testing::TestParamInfo<LayerCase>& param) { return std::string(param.param.name); });
 
+// A scaled, mirrored sprite is kept as SDL mirrors it: its pixels are the
+// ones SDL's own renderer draws for the same copy, mirrored either way,
+// filtered either way, and where it runs off the frame.
+struct MirrorCase {
+    const char* name;
+    bool flipX;
+    bool flipY;
+    bool alias;
+    int scale;
+    float x, y;  // bottom-left corner, points
+};
+
+class MirroredCopyTest : public RenderTest, public ::testing::WithParamInterface<MirrorCase> {};
+
+TEST_P(MirroredCopyTest, PixelsAreSdlsOwn)
+{
+    const MirrorCase& c = GetParam();
+    // A frame of 14 x 10 texels out of a larger sheet.
+    constexpr int SHEET_W = 24;
+    constexpr int SHEET_H = 16;
+    const SDL_Rect frameRect{5, 3, 14, 10};
+    auto texel = [](int x, int y) { return layerTexel(true, x, y); };
+    Texture2D* sheet = paintedTexture(SHEET_W, SHEET_H, texel);
+    if (c.alias) sheet->setAliasTexParameters();
+    Sprite* sprite = Sprite::createWithTexture(
+        sheet, Rect(static_cast<float>(frameRect.x), static_cast<float>(frameRect.y), static_cast<float>(frameRect.w),
+                    static_cast<float>(frameRect.h)));
+    ASSERT_TRUE(sprite);
+    sprite->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    sprite->setPosition(c.x, c.y);
+    sprite->setScale(static_cast<float>(c.scale));
+    sprite->setFlippedX(c.flipX);
+    sprite->setFlippedY(c.flipY);
+    root->addChild(sprite);
+    // Drawn twice: the second frame draws from the kept copy.
+    drawFrame();
+    drawFrame();
+
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, FRAME_W, FRAME_H, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(frame);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(frame);
+    ASSERT_TRUE(sdl);
+    SDL_SetRenderDrawColor(sdl, BACKGROUND.r, BACKGROUND.g, BACKGROUND.b, BACKGROUND.a);
+    SDL_RenderClear(sdl);
+    SDL_Texture* texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, SHEET_W, SHEET_H);
+    ASSERT_TRUE(texture);
+    SDL_UpdateTexture(texture, nullptr, sheet->getPixels().data(), SHEET_W * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, c.alias ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    const float w = static_cast<float>(frameRect.w * c.scale);
+    const float h = static_cast<float>(frameRect.h * c.scale);
+    const SDL_FRect to{c.x, FRAME_H - c.y - h, w, h};
+    const int flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
+    SDL_RenderCopyExF(sdl, texture, &frameRect, &to, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderFlush(sdl);
+    int wrong = 0;
+    for (int y = 0; y < FRAME_H && wrong < 5; ++y)
+        for (int x = 0; x < FRAME_W && wrong < 5; ++x) {
+            const uint8_t* e = static_cast<const uint8_t*>(frame->pixels) + y * frame->pitch + x * 4;
+            const Color4B got = pixel(x, y);
+            if (got.r != e[0] || got.g != e[1] || got.b != e[2] || got.a != e[3]) {
+                ++wrong;
+                ADD_FAILURE() << "pixel (" << x << ", " << y << "): got (" << int(got.r) << "," << int(got.g) << ","
+                              << int(got.b) << "," << int(got.a) << ") expected (" << int(e[0]) << "," << int(e[1])
+                              << "," << int(e[2]) << "," << int(e[3]) << ")";
+            }
+        }
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flips, MirroredCopyTest,
+                         ::testing::Values(MirrorCase{"LeftRightLinear", true, false, false, 2, 6, 4},
+                                           MirrorCase{"UpDownLinear", false, true, false, 3, 2, 1},
+                                           MirrorCase{"BothWaysAlias", true, true, true, 2, 10, 8},
+                                           MirrorCase{"LeftRightAlias", true, false, true, 3, 20, 2},
+                                           MirrorCase{"OffTheFrame", true, false, false, 3, -9, 30}),
+                         [](const ::testing::TestParamInfo<MirrorCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
 // A copy waiting for the frame still shows the pixels its texture had when
 // it was drawn, even when they are replaced before the frame ends.
 TEST_F(RenderTest, WaitingCopyKeepsThePixelsItWasDrawnWith)
