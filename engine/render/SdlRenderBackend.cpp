@@ -149,6 +149,17 @@ inline void prefetch(const uint8_t* at, std::size_t bytes)
     for (std::size_t i = 0; i < bytes; i += LINE) __builtin_prefetch(at + i);
 }
 
+// `count` texels from `to` set to `texel`.
+inline void fillTexels(uint8_t* to, std::size_t count, uint32_t texel)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(texel));
+    for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i * 4), four);
+#endif
+    for (; i < count; ++i) std::memcpy(to + i * 4, &texel, 4);
+}
+
 // Runs shorter than this are blended with their neighbours rather than
 // drawn alone.
 constexpr int SHORT_RUN_TEXELS = 8;
@@ -738,7 +749,7 @@ void SdlRenderBackend::flushDeferred()
             uint8_t* to = out + static_cast<std::size_t>(piece.x0) * 4;
             const std::size_t count = static_cast<std::size_t>(piece.x1 - piece.x0);
             if (piece.copy == CLEAR) {
-                for (std::size_t i = 0; i < count; ++i) std::memcpy(to + i * 4, &clearTexel, 4);
+                fillTexels(to, count, clearTexel);
                 continue;
             }
             const DeferredCopy& copy = _deferred[piece.copy];
