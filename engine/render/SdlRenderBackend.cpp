@@ -346,6 +346,11 @@ void SdlRenderBackend::clearIfPending()
 {
     // Copies waiting for the headless frame go first (with the clear under them).
     flushDeferred();
+    sdlClear();
+}
+
+void SdlRenderBackend::sdlClear()
+{
     if (!_clearPending) return;
     _clearPending = false;
     // A clear covers the whole frame whatever the clip.
@@ -669,7 +674,18 @@ void SdlRenderBackend::flushDeferred()
     SDL_RenderFlush(_renderer);
     const int frameWidth = _surface->w;
     const int frameHeight = _surface->h;
-    // A pending clear is the bottom layer, under every row.
+    // A pending clear is the bottom layer, under every row, when a copy
+    // covers the whole frame with opaque texels (it then costs nothing);
+    // otherwise SDL clears first, in one pass past the cache.
+    bool coversFrame = false;
+    for (const DeferredCopy& copy : _deferred) {
+        coversFrame = coversFrame || (!copy.alpha && copy.cut.x == 0 && copy.cut.y == 0 &&
+                                      copy.cut.w == frameWidth && copy.cut.h == frameHeight);
+    }
+    if (!coversFrame && _clearPending) {
+        sdlClear();
+        SDL_RenderFlush(_renderer);
+    }
     const bool clear = _clearPending;
     _clearPending = false;
     uint32_t clearTexel = 0;

@@ -62,6 +62,8 @@ private:
     bool initRenderer();
     // Clears the frame if nothing has been drawn over all of it yet.
     void clearIfPending();
+    // The pending clear drawn by SDL now.
+    void sdlClear();
     SDL_Texture* textureFor(Texture2D* texture);
     bool submit(SDL_Texture* texture, const PixelVertex* vertices, std::size_t vertexCount, const uint16_t* indices,
                 std::size_t indexCount, SDL_BlendMode blend);
