@@ -46,6 +46,9 @@ public:
 
     // Called when a texture dies so the back end frees its upload.
     virtual void releaseTexture(Texture2D* texture) = 0;
+    // Called just before a texture's pixels are replaced, while the old ones
+    // are still there (a back end may still have draws reading them).
+    virtual void pixelsChanging(Texture2D* texture) { (void)texture; }
     // A window keeps a copy of every finished frame for readPixels (on by
     // default); a host that never reads frames may turn it off.
     virtual void setKeepFrameCopy(bool keep) { (void)keep; }

@@ -138,6 +138,28 @@ void blendSpan(uint8_t* dst, const uint8_t* src, int count)
     }
 }
 
+// Copies waiting for the headless frame are drawn row by row; the texels of
+// this many rows further down are fetched ahead.
+constexpr int PREFETCH_ROWS = 2;
+
+// Asks for `bytes` bytes from `at` to be brought into the cache.
+inline void prefetch(const uint8_t* at, std::size_t bytes)
+{
+    constexpr std::size_t LINE = 64;
+    for (std::size_t i = 0; i < bytes; i += LINE) __builtin_prefetch(at + i);
+}
+
+// `count` texels from `to` set to `texel`.
+inline void fillTexels(uint8_t* to, std::size_t count, uint32_t texel)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(texel));
+    for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i * 4), four);
+#endif
+    for (; i < count; ++i) std::memcpy(to + i * 4, &texel, 4);
+}
+
 // Runs shorter than this are blended with their neighbours rather than
 // drawn alone.
 constexpr int SHORT_RUN_TEXELS = 8;
@@ -322,6 +344,13 @@ void SdlRenderBackend::beginFrame(const Color4B& clear)
 
 void SdlRenderBackend::clearIfPending()
 {
+    // Copies waiting for the headless frame go first (with the clear under them).
+    flushDeferred();
+    sdlClear();
+}
+
+void SdlRenderBackend::sdlClear()
+{
     if (!_clearPending) return;
     _clearPending = false;
     // A clear covers the whole frame whatever the clip.
@@ -381,6 +410,8 @@ SDL_Texture* SdlRenderBackend::textureFor(Texture2D* texture)
 void SdlRenderBackend::releaseTexture(Texture2D* texture)
 {
     if (!texture || texture->getBackendOwner() != this) return;
+    // Waiting copies may read its texels or its scaled copies.
+    flushDeferred();
     dropScaledCopies(texture);
     dropUpload(texture);
     _uploaded.erase(texture);
@@ -390,7 +421,7 @@ std::size_t SdlRenderBackend::ScaledKeyHash::operator()(const ScaledKey& key) co
 {
     std::size_t h = std::hash<const void*>()(key.texture);
     for (int part : {static_cast<int>(key.generation), key.x, key.y, key.w, key.h, key.width, key.height,
-                     key.nearest ? 1 : 0}) {
+                     key.nearest ? 1 : 0, key.flip}) {
         h ^= static_cast<std::size_t>(part) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
     }
     return h;
@@ -398,7 +429,7 @@ std::size_t SdlRenderBackend::ScaledKeyHash::operator()(const ScaledKey& key) co
 
 SdlRenderBackend::ScaledCopy& SdlRenderBackend::alphaRecord(Texture2D* texture, const SDL_Rect& source)
 {
-    ScaledKey key{texture, texture->getGeneration(), source.x, source.y, source.w, source.h, 0, 0, false};
+    ScaledKey key{texture, texture->getGeneration(), source.x, source.y, source.w, source.h, 0, 0, false, 0};
     auto found = _scaled.find(key);
     if (found != _scaled.end()) {
         found->second.lastFrame = _frameNumber;
@@ -410,22 +441,37 @@ SdlRenderBackend::ScaledCopy& SdlRenderBackend::alphaRecord(Texture2D* texture, 
     if (source.x >= 0 && source.y >= 0 && source.x + source.w <= width &&
         source.y + source.h <= texture->getPixelsHigh()) {
         const uint8_t* pixels = texture->getPixels().data() + (static_cast<std::size_t>(source.y) * width + source.x) * 4;
-        record.bands = alphaBands(pixels, width * 4, source.w, source.h);
-        if (_surface) alphaRuns(pixels, width * 4, source.w, source.h, record.runs, record.rowRuns);
+        analyse(record, pixels, width * 4, source.w, source.h);
         record.opaque = record.bands.size() == 1 && record.bands[0].opaque && record.bands[0].y0 == 0 &&
                         record.bands[0].y1 == source.h;
     }
     return _scaled.emplace(key, std::move(record)).first->second;
 }
 
-SdlRenderBackend::ScaledCopy* SdlRenderBackend::scaledCopy(Texture2D* texture, const SDL_Rect& source, int width,
-                                                           int height, bool nearest)
+void SdlRenderBackend::analyse(ScaledCopy& copy, const uint8_t* pixels, int pitch, int width, int height)
 {
-    ScaledKey key{texture, texture->getGeneration(), source.x, source.y, source.w, source.h, width, height, nearest};
+    copy.bands = alphaBands(pixels, pitch, width, height);
+    if (_surface) alphaRuns(pixels, pitch, width, height, copy.runs, copy.rowRuns);
+    copy.analysed = true;
+}
+
+SdlRenderBackend::ScaledCopy* SdlRenderBackend::scaledCopy(Texture2D* texture, const SDL_Rect& source, int width,
+                                                           int height, bool nearest, bool withBands)
+{
+    ScaledKey key{texture, texture->getGeneration(), source.x, source.y, source.w, source.h, width, height, nearest, 0};
     auto found = _scaled.find(key);
     if (found != _scaled.end()) {
-        found->second.lastFrame = _frameNumber;
-        return found->second.texture ? &found->second : nullptr;
+        ScaledCopy& copy = found->second;
+        copy.lastFrame = _frameNumber;
+        if (!copy.texture) return nullptr;
+        if (withBands && !copy.analysed) {
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(copy.texture, nullptr, &pixels, &pitch) != 0) return nullptr;
+            analyse(copy, static_cast<const uint8_t*>(pixels), pitch, width, height);
+            SDL_UnlockTexture(copy.texture);
+        }
+        return &copy;
     }
     const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
     if (bytes > SCALED_COPY_MAX_BYTES) return nullptr;
@@ -439,18 +485,16 @@ SdlRenderBackend::ScaledCopy* SdlRenderBackend::scaledCopy(Texture2D* texture, c
                                                             texH, 32, texW * 4, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Texture* copy = nullptr;
-    std::vector<AlphaBand> bands;
-    std::vector<AlphaRun> runs;
-    std::vector<uint32_t> rowRuns;
+    ScaledCopy entry;
     if (whole && scaled) {
         SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
         SDL_Rect from = source;
         int result = nearest ? SDL_SoftStretch(whole, &from, scaled, nullptr)
                              : SDL_SoftStretchLinear(whole, &from, scaled, nullptr);
         if (result == 0) {
-            bands = alphaBands(static_cast<const uint8_t*>(scaled->pixels), scaled->pitch, width, height);
-            if (_surface)
-                alphaRuns(static_cast<const uint8_t*>(scaled->pixels), scaled->pitch, width, height, runs, rowRuns);
+            // Only a copy drawn blended is looked at for its alpha; one drawn
+            // with a colour, or opaque, never needs it.
+            if (withBands) analyse(entry, static_cast<const uint8_t*>(scaled->pixels), scaled->pitch, width, height);
             // Streaming, so that the blender below can read the copy's texels.
             copy = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
             if (copy && SDL_UpdateTexture(copy, nullptr, scaled->pixels, scaled->pitch) != 0) {
@@ -462,15 +506,106 @@ SdlRenderBackend::ScaledCopy* SdlRenderBackend::scaledCopy(Texture2D* texture, c
     if (scaled) SDL_FreeSurface(scaled);
     if (whole) SDL_FreeSurface(whole);
     if (!copy) return nullptr;
+    entry.texture = copy;
+    entry.bytes = bytes;
+    entry.lastFrame = _frameNumber;
+    _scaledBytes += bytes;
+    return &_scaled.emplace(key, std::move(entry)).first->second;
+}
+
+SdlRenderBackend::ScaledCopy* SdlRenderBackend::mirroredCopy(Texture2D* texture, const SDL_Rect& source, int width,
+                                                             int height, bool nearest, SDL_RendererFlip flip)
+{
+    ScaledKey key{texture,  texture->getGeneration(), source.x, source.y, source.w, source.h, width,
+                  height,   nearest,                  static_cast<int>(flip)};
+    auto found = _scaled.find(key);
+    if (found != _scaled.end()) {
+        found->second.lastFrame = _frameNumber;
+        return found->second.texture ? &found->second : nullptr;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    if (bytes > SCALED_COPY_MAX_BYTES) return nullptr;
+    const int texW = texture->getPixelsWide();
+    const int texH = texture->getPixelsHigh();
+    if (source.x < 0 || source.y < 0 || source.x + source.w > texW || source.y + source.h > texH) return nullptr;
+    // SDL scales the source rectangle into a surface of the drawn size,
+    // mirrors that texel for texel and blends the result; its surface holds
+    // ARGB8888 texels, and blending those over the frame is not quite
+    // blending RGBA ones, so the copy keeps that form too.
+    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture->getPixels().data()), texW,
+                                                            texH, 32, texW * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* mirrored = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Texture* copy = nullptr;
+    if (whole && scaled && mirrored) {
+        SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
+        SDL_Rect from = source;
+        const int result = nearest ? SDL_SoftStretch(whole, &from, scaled, nullptr)
+                                   : SDL_SoftStretchLinear(whole, &from, scaled, nullptr);
+        if (result == 0 && SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, scaled->pixels, scaled->pitch,
+                                             SDL_PIXELFORMAT_ARGB8888, mirrored->pixels, mirrored->pitch) == 0) {
+            auto* texels = static_cast<uint32_t*>(mirrored->pixels);
+            const int stride = mirrored->pitch / 4;
+            if (flip & SDL_FLIP_HORIZONTAL) {
+                for (int y = 0; y < height; ++y) std::reverse(texels + y * stride, texels + y * stride + width);
+            }
+            if (flip & SDL_FLIP_VERTICAL) {
+                for (int y = 0; y < height / 2; ++y)
+                    std::swap_ranges(texels + y * stride, texels + y * stride + width,
+                                     texels + (height - 1 - y) * stride);
+            }
+            copy = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+            if (copy && SDL_UpdateTexture(copy, nullptr, mirrored->pixels, mirrored->pitch) != 0) {
+                SDL_DestroyTexture(copy);
+                copy = nullptr;
+            }
+        }
+    }
+    if (mirrored) SDL_FreeSurface(mirrored);
+    if (scaled) SDL_FreeSurface(scaled);
+    if (whole) SDL_FreeSurface(whole);
+    if (!copy) return nullptr;
     ScaledCopy entry;
     entry.texture = copy;
     entry.bytes = bytes;
     entry.lastFrame = _frameNumber;
-    entry.bands = std::move(bands);
-    entry.runs = std::move(runs);
-    entry.rowRuns = std::move(rowRuns);
     _scaledBytes += bytes;
     return &_scaled.emplace(key, std::move(entry)).first->second;
+}
+
+const uint8_t* SdlRenderBackend::frameTexels(SDL_Texture* texture, int& pitch)
+{
+    if (!_surface || _surface->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(_surface)) return nullptr;
+    const auto* upload = _drawing ? static_cast<const Upload*>(_drawing->getBackendHandle()) : nullptr;
+    if (upload && upload->texture == texture) {
+        pitch = _drawing->getPixelsWide() * 4;
+        return _drawing->getPixels().data();
+    }
+    // A scaled copy: the software renderer keeps a streaming texture's
+    // pixels in one place for its whole life, and unlocking it writes
+    // nothing back, so the pointer stays good until the copy is dropped.
+    void* pixels = nullptr;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return nullptr;
+    SDL_UnlockTexture(texture);
+    return static_cast<const uint8_t*>(pixels);
+}
+
+SDL_Rect SdlRenderBackend::drawableFrame() const
+{
+    SDL_Rect frame{0, 0, _surface ? _surface->w : _width, _surface ? _surface->h : _height};
+    if (_clipped && !SDL_IntersectRect(&frame, &_clip, &frame)) frame = SDL_Rect{0, 0, 0, 0};
+    return frame;
+}
+
+void SdlRenderBackend::deferCopy(const uint8_t* texels, int pitch, const SDL_Rect& source, int left, int top,
+                                 const ScaledCopy* alpha)
+{
+    const SDL_Rect to{left, top, source.w, source.h};
+    const SDL_Rect frame = drawableFrame();
+    SDL_Rect cut;
+    if (!SDL_IntersectRect(&to, &frame, &cut)) return;
+    const uint8_t* origin = texels + static_cast<std::size_t>(source.y) * pitch + static_cast<std::size_t>(source.x) * 4;
+    _deferred.push_back({origin, pitch, left, top, cut, alpha});
 }
 
 bool SdlRenderBackend::drawBands(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& footprint,
@@ -482,61 +617,27 @@ bool SdlRenderBackend::drawBands(SDL_Texture* texture, const SDL_Rect& source, c
     if (!runsHere && bands.size() == 1 && !bands[0].opaque && bands[0].x0 == 0 && bands[0].y0 == 0 &&
         bands[0].x1 == source.w && bands[0].y1 == source.h)
         return false;
-    clearIfPending();
     // SDL places a copy at its corner cut to whole pixels; the bands keep
     // that place.
     const int left = static_cast<int>(footprint.x);
     const int top = static_cast<int>(footprint.y);
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
     // A headless frame is blended here, into its own surface, a few times
     // faster than SDL's blitter and to the same pixels; the texels come from
     // the texture's own pixels, or from the scaled copy.
-    const uint8_t* texels = nullptr;
     int pitch = 0;
-    bool locked = false;
-    if (_surface && _surface->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(_surface)) {
-        const auto* upload = _drawing ? static_cast<const Upload*>(_drawing->getBackendHandle()) : nullptr;
-        if (upload && upload->texture == texture) {
-            texels = _drawing->getPixels().data();
-            pitch = _drawing->getPixelsWide() * 4;
-        } else {
-            void* pixels = nullptr;
-            if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-                texels = static_cast<const uint8_t*>(pixels);
-                locked = true;
-            }
-        }
-    }
-    SDL_Rect frame{0, 0, _surface ? _surface->w : _width, _surface ? _surface->h : _height};
-    if (_clipped && !SDL_IntersectRect(&frame, &_clip, &frame)) frame = SDL_Rect{0, 0, 0, 0};
+    const uint8_t* texels = frameTexels(texture, pitch);
     ok = true;
     if (texels && runsHere) {
-        // Row by row: opaque runs copied, see-through ones blended, empty
-        // ones skipped.
-        const SDL_Rect to{left, top, source.w, source.h};
-        SDL_Rect cut;
-        if (SDL_IntersectRect(&to, &frame, &cut)) {
-            SDL_RenderFlush(_renderer);
-            for (int y = cut.y; y < cut.y + cut.h; ++y) {
-                const int row = y - top;
-                const uint8_t* in = texels + static_cast<std::size_t>(source.y + row) * pitch +
-                                    static_cast<std::size_t>(source.x) * 4;
-                uint8_t* out = static_cast<uint8_t*>(_surface->pixels) + static_cast<std::size_t>(y) * _surface->pitch;
-                for (uint32_t i = alpha.rowRuns[row]; i < alpha.rowRuns[row + 1]; ++i) {
-                    const AlphaRun& run = alpha.runs[i];
-                    const int x0 = std::max(run.x0 + left, cut.x);
-                    const int x1 = std::min(run.x1 + left, cut.x + cut.w);
-                    if (x0 >= x1) continue;
-                    const uint8_t* from = in + static_cast<std::size_t>(x0 - left) * 4;
-                    if (run.opaque) std::memcpy(out + x0 * 4, from, static_cast<std::size_t>(x1 - x0) * 4);
-                    else blendSpan(out + x0 * 4, from, x1 - x0);
-                }
-            }
-        }
-        if (locked) SDL_UnlockTexture(texture);
+        // Row by row (opaque runs copied, see-through ones blended, empty
+        // ones skipped), together with the copies next to it.
+        deferCopy(texels, pitch, source, left, top, &alpha);
         return true;
     }
+    flushDeferred();
+    clearIfPending();
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const SDL_Rect frame = drawableFrame();
     bool flushed = false;
     for (const AlphaBand& band : bands) {
         const SDL_Rect from{source.x + band.x0, source.y + band.y0, band.x1 - band.x0, band.y1 - band.y0};
@@ -563,8 +664,124 @@ bool SdlRenderBackend::drawBands(SDL_Texture* texture, const SDL_Rect& source, c
         ok = SDL_RenderCopyF(_renderer, texture, &from, &to) == 0 && ok;
         flushed = false;
     }
-    if (locked) SDL_UnlockTexture(texture);
     return true;
+}
+
+void SdlRenderBackend::flushDeferred()
+{
+    if (_deferred.empty()) return;
+    // Whatever SDL still holds was drawn before these copies.
+    SDL_RenderFlush(_renderer);
+    const int frameWidth = _surface->w;
+    const int frameHeight = _surface->h;
+    // A pending clear is the bottom layer, under every row, when a copy
+    // covers the whole frame with opaque texels (it then costs nothing);
+    // otherwise SDL clears first, in one pass past the cache.
+    bool coversFrame = false;
+    for (const DeferredCopy& copy : _deferred) {
+        coversFrame = coversFrame || (!copy.alpha && copy.cut.x == 0 && copy.cut.y == 0 &&
+                                      copy.cut.w == frameWidth && copy.cut.h == frameHeight);
+    }
+    if (!coversFrame && _clearPending) {
+        sdlClear();
+        SDL_RenderFlush(_renderer);
+    }
+    const bool clear = _clearPending;
+    _clearPending = false;
+    uint32_t clearTexel = 0;
+    {
+        const uint8_t bytes[4] = {_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a};
+        std::memcpy(&clearTexel, bytes, 4);
+    }
+    // The copies that reach each row, in drawing order (a counting sort by row).
+    std::vector<uint32_t>& rowStart = _deferredRowStart;
+    std::vector<uint32_t>& byRow = _deferredByRow;
+    rowStart.assign(static_cast<std::size_t>(frameHeight) + 2, 0);
+    for (const DeferredCopy& copy : _deferred) {
+        for (int y = copy.cut.y; y < copy.cut.y + copy.cut.h; ++y) ++rowStart[y + 2];
+    }
+    for (int y = 0; y < frameHeight; ++y) rowStart[y + 2] += rowStart[y + 1];
+    byRow.resize(rowStart[frameHeight + 1]);
+    for (uint32_t i = 0; i < _deferred.size(); ++i) {
+        const DeferredCopy& copy = _deferred[i];
+        for (int y = copy.cut.y; y < copy.cut.y + copy.cut.h; ++y) byRow[rowStart[y + 1]++] = i;
+    }
+    // Now rowStart[y] .. rowStart[y + 1] are row y's copies.
+    std::vector<Span>& covered = _coveredSpans;
+    std::vector<Piece>& pieces = _pieces;
+    constexpr uint32_t CLEAR = UINT32_MAX;
+    for (int y = 0; y < frameHeight; ++y) {
+        const uint32_t first = rowStart[y];
+        const uint32_t last = rowStart[y + 1];
+        if (first == last && !clear) continue;
+        covered.clear();
+        pieces.clear();
+        // Front to back: what each copy shows of this row is what no later
+        // opaque texel covers. Covered spans stay sorted and apart.
+        auto show = [&](uint32_t copy, int x0, int x1, bool opaque) {
+            std::size_t i = 0;
+            while (i < covered.size() && covered[i].x1 < x0) ++i;
+            int x = x0;
+            std::size_t j = i;
+            for (; j < covered.size() && covered[j].x0 <= x1; ++j) {
+                if (covered[j].x0 > x) pieces.push_back({copy, x, covered[j].x0, opaque});
+                x = std::max(x, covered[j].x1);
+            }
+            if (x < x1) pieces.push_back({copy, x, x1, opaque});
+            if (!opaque) return;
+            // The spans i .. j - 1 touch [x0, x1): they become one.
+            if (i == j) {
+                covered.insert(covered.begin() + static_cast<std::ptrdiff_t>(i), Span{x0, x1});
+                return;
+            }
+            covered[i].x0 = std::min(covered[i].x0, x0);
+            covered[i].x1 = std::max(covered[j - 1].x1, x1);
+            covered.erase(covered.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                          covered.begin() + static_cast<std::ptrdiff_t>(j));
+        };
+        for (uint32_t k = last; k-- > first;) {
+            const uint32_t index = byRow[k];
+            const DeferredCopy& copy = _deferred[index];
+            const int x0 = copy.cut.x;
+            const int x1 = copy.cut.x + copy.cut.w;
+            if (!copy.alpha) {
+                show(index, x0, x1, true);
+            } else {
+                const int row = y - copy.top;
+                for (uint32_t r = copy.alpha->rowRuns[row]; r < copy.alpha->rowRuns[row + 1]; ++r) {
+                    const AlphaRun& run = copy.alpha->runs[r];
+                    const int a = std::max(run.x0 + copy.left, x0);
+                    const int b = std::min(run.x1 + copy.left, x1);
+                    if (a < b) show(index, a, b, run.opaque);
+                }
+            }
+            if (covered.size() == 1 && covered[0].x0 <= 0 && covered[0].x1 >= frameWidth) break;
+        }
+        if (clear) show(CLEAR, 0, frameWidth, true);
+        // Back to front: the shown pieces drawn as each copy would draw them.
+        uint8_t* out = static_cast<uint8_t*>(_surface->pixels) + static_cast<std::size_t>(y) * _surface->pitch;
+        for (std::size_t p = pieces.size(); p-- > 0;) {
+            const Piece& piece = pieces[p];
+            uint8_t* to = out + static_cast<std::size_t>(piece.x0) * 4;
+            const std::size_t count = static_cast<std::size_t>(piece.x1 - piece.x0);
+            if (piece.copy == CLEAR) {
+                fillTexels(to, count, clearTexel);
+                continue;
+            }
+            const DeferredCopy& copy = _deferred[piece.copy];
+            const uint8_t* from = copy.texels + static_cast<std::size_t>(y - copy.top) * copy.pitch +
+                                  static_cast<std::size_t>(piece.x0 - copy.left) * 4;
+            // The rows below show much the same pieces: their texels are
+            // fetched now, while this row is drawn.
+            if (y + PREFETCH_ROWS < copy.cut.y + copy.cut.h) {
+                prefetch(from + static_cast<std::size_t>(PREFETCH_ROWS) * copy.pitch, count * 4);
+                prefetch(to + static_cast<std::size_t>(PREFETCH_ROWS) * _surface->pitch, count * 4);
+            }
+            if (piece.opaque) std::memcpy(to, from, count * 4);
+            else blendSpan(to, from, static_cast<int>(count));
+        }
+    }
+    _deferred.clear();
 }
 
 void SdlRenderBackend::dropScaledCopies(const Texture2D* texture)
@@ -767,7 +984,34 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
             if (record.opaque) blend = SDL_BLENDMODE_NONE;
             else bands = &record;
         }
-        if (orientation->angle == 0 && orientation->flip == SDL_FLIP_NONE) {
+        if (orientation->angle == 0 && orientation->flip != SDL_FLIP_NONE && plain &&
+            (blend == SDL_BLENDMODE_BLEND || blend == SDL_BLENDMODE_NONE)) {
+            // A scaled, mirrored copy: SDL would scale it afresh on every
+            // draw; the mirrored copy it makes is kept instead and drawn
+            // unscaled (cut by a clip inside the frame, it is left to SDL).
+            const int width = static_cast<int>(footprint.w);
+            const int height = static_cast<int>(footprint.h);
+            float scaleX = 1.f;
+            float scaleY = 1.f;
+            SDL_RenderGetScale(_renderer, &scaleX, &scaleY);
+            const int left = static_cast<int>(footprint.x);
+            const int top = static_cast<int>(footprint.y);
+            const bool cut = _clipped && (left < _clip.x || top < _clip.y || left + width > _clip.x + _clip.w ||
+                                          top + height > _clip.y + _clip.h);
+            if ((width != source.w || height != source.h) && width > 0 && height > 0 && scaleX == 1.f &&
+                scaleY == 1.f && !cut) {
+                SDL_ScaleMode mode = SDL_ScaleModeLinear;
+                SDL_GetTextureScaleMode(texture, &mode);
+                ScaledCopy* copy =
+                    mirroredCopy(_drawing, source, width, height, mode == SDL_ScaleModeNearest, orientation->flip);
+                if (copy) {
+                    texture = copy->texture;
+                    source = SDL_Rect{0, 0, width, height};
+                    orientation = &ORIENTATIONS[0];
+                }
+            }
+            bands = nullptr;
+        } else if (orientation->angle == 0 && orientation->flip == SDL_FLIP_NONE) {
             // SDL draws the copy at its size cut to whole pixels.
             const int width = static_cast<int>(footprint.w);
             const int height = static_cast<int>(footprint.h);
@@ -786,7 +1030,8 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
                 scaleY == 1.f && !cut) {
                 SDL_ScaleMode mode = SDL_ScaleModeLinear;
                 SDL_GetTextureScaleMode(texture, &mode);
-                ScaledCopy* copy = scaledCopy(_drawing, source, width, height, mode == SDL_ScaleModeNearest);
+                ScaledCopy* copy =
+                    scaledCopy(_drawing, source, width, height, mode == SDL_ScaleModeNearest, bands != nullptr);
                 if (copy) {
                     texture = copy->texture;
                     source = SDL_Rect{0, 0, width, height};
@@ -795,11 +1040,27 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
                     bands = nullptr;
                 }
             }
-            if (bands && (width != source.w || height != source.h || scaleX != 1.f || scaleY != 1.f)) bands = nullptr;
+            const bool unscaled = width == source.w && height == source.h && scaleX == 1.f && scaleY == 1.f;
+            if (!unscaled) bands = nullptr;
+            // An unblended copy into the headless frame replaces what it
+            // covers; it waits with the others.
+            int pitch = 0;
+            const uint8_t* texels = nullptr;
+            if (blend == SDL_BLENDMODE_NONE && plain && unscaled && _surface &&
+                (texels = frameTexels(texture, pitch)) != nullptr) {
+                deferCopy(texels, pitch, source, static_cast<int>(footprint.x), static_cast<int>(footprint.y),
+                          nullptr);
+                return true;
+            }
         } else {
             bands = nullptr;
         }
     }
+    if (bands) {
+        bool drawn = false;
+        if (drawBands(texture, source, footprint, *bands, drawn)) return drawn;
+    }
+    flushDeferred();
     if (_clearPending) {
         // An unblended copy over the whole frame writes every pixel the
         // clear would (SDL cuts the target to whole pixels).
@@ -814,8 +1075,6 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
         if (covers && scaleX == 1.f && scaleY == 1.f) _clearPending = false;
         else clearIfPending();
     }
-    bool drawn = false;
-    if (bands && drawBands(texture, source, footprint, *bands, drawn)) return drawn;
     SDL_SetTextureBlendMode(texture, blend);
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);

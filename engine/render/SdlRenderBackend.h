@@ -33,6 +33,12 @@ public:
     void endFrame() override;
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
     void releaseTexture(Texture2D* texture) override;
+    // Waiting copies are drawn while the old pixels are still there.
+    void pixelsChanging(Texture2D* texture) override
+    {
+        (void)texture;
+        flushDeferred();
+    }
     void setKeepFrameCopy(bool keep) override { _keepFrameCopy = keep; }
 
     SDL_Renderer* getSdlRenderer() const { return _renderer; }
@@ -56,6 +62,8 @@ private:
     bool initRenderer();
     // Clears the frame if nothing has been drawn over all of it yet.
     void clearIfPending();
+    // The pending clear drawn by SDL now.
+    void sdlClear();
     SDL_Texture* textureFor(Texture2D* texture);
     bool submit(SDL_Texture* texture, const PixelVertex* vertices, std::size_t vertexCount, const uint16_t* indices,
                 std::size_t indexCount, SDL_BlendMode blend);
@@ -77,6 +85,7 @@ private:
         int x, y, w, h;        // source texels
         int width, height;     // drawn pixels; 0 x 0 for the opacity record
         bool nearest;
+        int flip;              // SDL_RendererFlip of a mirrored copy
         bool operator==(const ScaledKey& other) const = default;
     };
     struct ScaledKeyHash {
@@ -94,10 +103,23 @@ private:
         // runs[rowRuns[y]] up to runs[rowRuns[y + 1]].
         std::vector<AlphaRun> runs;
         std::vector<uint32_t> rowRuns;
+        // Whether bands and runs have been worked out (a scaled copy's are
+        // only when it is first drawn blended).
+        bool analysed = false;
     };
+    // Works out the bands and runs of `copy` from its texels.
+    void analyse(ScaledCopy& copy, const uint8_t* pixels, int pitch, int width, int height);
     // The scaled copy of `source` from `texture` at `width` x `height`, or
-    // null when it cannot be made.
-    ScaledCopy* scaledCopy(Texture2D* texture, const SDL_Rect& source, int width, int height, bool nearest);
+    // null when it cannot be made; `withBands` when its bands and runs are
+    // wanted too.
+    ScaledCopy* scaledCopy(Texture2D* texture, const SDL_Rect& source, int width, int height, bool nearest,
+                           bool withBands);
+    // The same, mirrored by `flip`, in the form SDL's software renderer
+    // gives a scaled, mirrored copy before it blends it (ARGB8888 texels),
+    // so that drawing it unscaled gives SDL's own pixels; null when it
+    // cannot be made.
+    ScaledCopy* mirroredCopy(Texture2D* texture, const SDL_Rect& source, int width, int height, bool nearest,
+                             SDL_RendererFlip flip);
     // The opacity record of `source` (remembered per texture state).
     ScaledCopy& alphaRecord(Texture2D* texture, const SDL_Rect& source);
     // A blended, unscaled copy drawn band by band: opaque rows copied,
@@ -105,6 +127,19 @@ private:
     // is not worth it; `ok` tells whether SDL drew every band.
     bool drawBands(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& footprint,
                    const ScaledCopy& alpha, bool& ok);
+    // The texels of `texture` (an upload or a scaled copy) as the headless
+    // frame reads them, or null.
+    const uint8_t* frameTexels(SDL_Texture* texture, int& pitch);
+    // The frame's pixels a draw may touch: all of it, or the clip.
+    SDL_Rect drawableFrame() const;
+    // Copies into the headless frame wait and are drawn together, row by
+    // row, where a later opaque texel does not cover them; anything else
+    // drawn, a frame's end and a texture's change draw them first.
+    // `source` is in the texels given; `alpha` null means a copy that
+    // replaces every pixel it covers.
+    void deferCopy(const uint8_t* texels, int pitch, const SDL_Rect& source, int left, int top,
+                   const ScaledCopy* alpha);
+    void flushDeferred();
     void dropScaledCopies(const Texture2D* texture);
     void trimScaledCopies();
 
@@ -133,6 +168,26 @@ private:
     std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> _scaled;
     std::size_t _scaledBytes = 0;
     uint64_t _frameNumber = 0;
+    struct DeferredCopy {
+        const uint8_t* texels;  // the texel drawn at (left, top)
+        int pitch;
+        int left, top;
+        SDL_Rect cut;             // frame pixels it may touch
+        const ScaledCopy* alpha;  // its row runs; null: replaces every pixel
+    };
+    struct Span {
+        int x0, x1;
+    };
+    struct Piece {
+        uint32_t copy;
+        int x0, x1;
+        bool opaque;
+    };
+    std::vector<DeferredCopy> _deferred;
+    std::vector<uint32_t> _deferredRowStart;
+    std::vector<uint32_t> _deferredByRow;
+    std::vector<Span> _coveredSpans;
+    std::vector<Piece> _pieces;
     // The clip as SDL holds it (pixels), while one is set.
     bool _clipped = false;
     SDL_Rect _clip{0, 0, 0, 0};

@@ -62,6 +62,7 @@ void Texture2D::updatePixels(const uint8_t* rgba, int width, int height)
         STAGE_LOG_WARN("Texture2D: ignoring an empty %dx%d pixel update", width, height);
         return;
     }
+    if (_backendOwner) _backendOwner->pixelsChanging(this);
     _width = width;
     _height = height;
     _pixels.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);

@@ -835,6 +835,256 @@ TEST_F(RenderTest, SeeThroughCopiesGiveSdlsOwnPixels)
     SDL_FreeSurface(frame);
 }
 
+// Copies into a headless frame are drawn together, each pixel only by the
+// copies no later opaque texel covers. The frame must be the one SDL's own
+// blitter gives when it draws every copy in turn: whatever overlaps, runs off
+// the frame, is cut by a clip, scaled, or drawn by SDL in between.
+struct LayerCase {
+    const char* name;
+    struct Layer {
+        bool holes;       // runs of opaque, empty and graded texels; else opaque
+        int w, h;         // texels
+        float x, y;       // bottom-left corner, points (one pixel a point)
+        int scale;        // drawn at this many pixels a texel
+        uint8_t opacity;  // below 255: a colour SDL draws itself
+        bool clipped;     // inside the clip (x 15..25, y 16..24)
+    };
+    std::vector<Layer> layers;
+};
+
+class LayeredCopyTest : public RenderTest, public ::testing::WithParamInterface<LayerCase> {};
+
+Color4B layerTexel(bool holes, int x, int y)
+{
+    const uint8_t r = static_cast<uint8_t>(x * 9 + y * 3);
+    const uint8_t g = static_cast<uint8_t>(255 - x * 5 - y);
+    const uint8_t b = static_cast<uint8_t>(y * 13 + 7);
+    if (!holes) return {r, g, b, 255};
+    const int run = (x / (1 + y % 4) + y / 3) % 3;
+    const uint8_t a = run == 0 ? 255 : run == 1 ? 0 : static_cast<uint8_t>((x * 41 + y * 29) % 256);
+    return {r, g, b, a};
+}
+
+TEST_P(LayeredCopyTest, FrameIsSdlsOwnDrawingOfEveryCopy)
+{
+    const LayerCase& c = GetParam();
+    Node* parent = root;
+    ClippingNode* clip = nullptr;
+    for (const LayerCase::Layer& layer : c.layers) {
+        Texture2D* texture =
+            paintedTexture(layer.w, layer.h, [&](int x, int y) { return layerTexel(layer.holes, x, y); });
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        ASSERT_TRUE(sprite);
+        sprite->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        sprite->setPosition(layer.x, layer.y);
+        sprite->setScale(static_cast<float>(layer.scale));
+        sprite->setOpacity(layer.opacity);
+        if (layer.clipped && !clip) {
+            Node* stencil = Node::create();
+            stencil->setContentSize(Size(10, 8));
+            stencil->setPosition(15, 16);
+            clip = ClippingNode::create(stencil);
+            root->addChild(clip);
+        }
+        parent = layer.clipped ? static_cast<Node*>(clip) : root;
+        parent->addChild(sprite);
+    }
+    drawFrame();
+
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, FRAME_W, FRAME_H, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(frame);
+    SDL_FillRect(frame, nullptr, SDL_MapRGBA(frame->format, BACKGROUND.r, BACKGROUND.g, BACKGROUND.b, BACKGROUND.a));
+    for (const LayerCase::Layer& layer : c.layers) {
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, layer.w, layer.h, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_TRUE(picture);
+        for (int y = 0; y < layer.h; ++y)
+            for (int x = 0; x < layer.w; ++x) {
+                const Color4B t = layerTexel(layer.holes, x, y);
+                uint8_t* p = static_cast<uint8_t*>(picture->pixels) + y * picture->pitch + x * 4;
+                p[0] = t.r;
+                p[1] = t.g;
+                p[2] = t.b;
+                p[3] = t.a;
+            }
+        SDL_Surface* drawn = picture;
+        if (layer.scale != 1) {
+            drawn = SDL_CreateRGBSurfaceWithFormat(0, layer.w * layer.scale, layer.h * layer.scale, 32,
+                                                   SDL_PIXELFORMAT_RGBA32);
+            ASSERT_TRUE(drawn);
+            SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
+            ASSERT_EQ(SDL_SoftStretchLinear(picture, nullptr, drawn, nullptr), 0);
+        }
+        SDL_SetSurfaceBlendMode(drawn, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceAlphaMod(drawn, layer.opacity);
+        const SDL_Rect clipRect{15, FRAME_H - 24, 10, 8};
+        SDL_SetClipRect(frame, layer.clipped ? &clipRect : nullptr);
+        SDL_Rect to{static_cast<int>(layer.x), FRAME_H - static_cast<int>(layer.y) - drawn->h, drawn->w, drawn->h};
+        SDL_BlitSurface(drawn, nullptr, frame, &to);
+        if (drawn != picture) SDL_FreeSurface(drawn);
+        SDL_FreeSurface(picture);
+    }
+    int wrong = 0;
+    for (int y = 0; y < FRAME_H && wrong < 5; ++y)
+        for (int x = 0; x < FRAME_W && wrong < 5; ++x) {
+            const uint8_t* e = static_cast<const uint8_t*>(frame->pixels) + y * frame->pitch + x * 4;
+            const Color4B got = pixel(x, y);
+            if (got.r != e[0] || got.g != e[1] || got.b != e[2] || got.a != e[3]) {
+                ++wrong;
+                ADD_FAILURE() << "pixel (" << x << ", " << y << "): got (" << int(got.r) << "," << int(got.g) << ","
+                              << int(got.b) << "," << int(got.a) << ") expected (" << int(e[0]) << "," << int(e[1])
+                              << "," << int(e[2]) << "," << int(e[3]) << ")";
+            }
+        }
+    SDL_FreeSurface(frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stacks, LayeredCopyTest,
+    ::testing::Values(
+        // A whole-frame picture, see-through ones over it, opaque blocks over those.
+        LayerCase{"BackgroundUnderEverything",
+                  {{false, FRAME_W, FRAME_H, 0, 0, 1, 255, false},
+                   {true, 48, 40, -4, -6, 1, 255, false},
+                   {true, 40, 30, 30, 20, 1, 255, false},
+                   {false, 20, 10, 10, 10, 1, 255, false},
+                   {true, 12, 12, 14, 12, 1, 255, false},
+                   {false, 6, 30, 58, 2, 1, 255, false}}},
+        // No picture under all of it: the clear shows between the copies.
+        LayerCase{"ClearInTheGaps",
+                  {{true, 48, 40, -4, -6, 1, 255, false},
+                   {false, 30, 8, 40, 30, 1, 255, false},
+                   {true, 16, 16, 50, 40, 1, 255, false},
+                   {false, 10, 10, 0, 0, 1, 255, false}}},
+        // SDL blends a dimmed copy between the others; the order holds.
+        LayerCase{"SdlDrawsOneBetween",
+                  {{false, FRAME_W, FRAME_H, 0, 0, 1, 255, false},
+                   {true, 40, 30, 5, 5, 1, 255, false},
+                   {false, 20, 20, 20, 10, 1, 128, false},
+                   {true, 30, 24, 10, 8, 1, 255, false},
+                   {false, 8, 8, 12, 12, 1, 255, false}}},
+        // Opaque and see-through copies cut by a clip, over and under others.
+        LayerCase{"ClipCutsSome",
+                  {{true, 48, 40, -4, -6, 1, 255, false},
+                   {false, 30, 30, 5, 5, 1, 255, true},
+                   {true, 24, 20, 12, 14, 1, 255, true},
+                   {true, 40, 30, 14, 16, 1, 255, false}}},
+        // Scaled copies (kept at their drawn size) among unscaled ones.
+        LayerCase{"ScaledAmongOthers",
+                  {{false, 32, 24, 0, 0, 2, 255, false},
+                   {true, 20, 16, 4, 4, 2, 255, false},
+                   {false, 10, 10, 30, 20, 1, 255, false},
+                   {true, 12, 10, 20, 14, 3, 255, false}}}),
+    [](const ::testing::TestParamInfo<LayerCase>& param) { return std::string(param.param.name); });
+
+// A scaled, mirrored sprite is kept as SDL mirrors it: its pixels are the
+// ones SDL's own renderer draws for the same copy, mirrored either way,
+// filtered either way, and where it runs off the frame.
+struct MirrorCase {
+    const char* name;
+    bool flipX;
+    bool flipY;
+    bool alias;
+    int scale;
+    float x, y;  // bottom-left corner, points
+};
+
+class MirroredCopyTest : public RenderTest, public ::testing::WithParamInterface<MirrorCase> {};
+
+TEST_P(MirroredCopyTest, PixelsAreSdlsOwn)
+{
+    const MirrorCase& c = GetParam();
+    // A frame of 14 x 10 texels out of a larger sheet.
+    constexpr int SHEET_W = 24;
+    constexpr int SHEET_H = 16;
+    const SDL_Rect frameRect{5, 3, 14, 10};
+    auto texel = [](int x, int y) { return layerTexel(true, x, y); };
+    Texture2D* sheet = paintedTexture(SHEET_W, SHEET_H, texel);
+    if (c.alias) sheet->setAliasTexParameters();
+    Sprite* sprite = Sprite::createWithTexture(
+        sheet, Rect(static_cast<float>(frameRect.x), static_cast<float>(frameRect.y), static_cast<float>(frameRect.w),
+                    static_cast<float>(frameRect.h)));
+    ASSERT_TRUE(sprite);
+    sprite->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    sprite->setPosition(c.x, c.y);
+    sprite->setScale(static_cast<float>(c.scale));
+    sprite->setFlippedX(c.flipX);
+    sprite->setFlippedY(c.flipY);
+    root->addChild(sprite);
+    // Drawn twice: the second frame draws from the kept copy.
+    drawFrame();
+    drawFrame();
+
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, FRAME_W, FRAME_H, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(frame);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(frame);
+    ASSERT_TRUE(sdl);
+    SDL_SetRenderDrawColor(sdl, BACKGROUND.r, BACKGROUND.g, BACKGROUND.b, BACKGROUND.a);
+    SDL_RenderClear(sdl);
+    SDL_Texture* texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, SHEET_W, SHEET_H);
+    ASSERT_TRUE(texture);
+    SDL_UpdateTexture(texture, nullptr, sheet->getPixels().data(), SHEET_W * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, c.alias ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    const float w = static_cast<float>(frameRect.w * c.scale);
+    const float h = static_cast<float>(frameRect.h * c.scale);
+    const SDL_FRect to{c.x, FRAME_H - c.y - h, w, h};
+    const int flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
+    SDL_RenderCopyExF(sdl, texture, &frameRect, &to, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderFlush(sdl);
+    int wrong = 0;
+    for (int y = 0; y < FRAME_H && wrong < 5; ++y)
+        for (int x = 0; x < FRAME_W && wrong < 5; ++x) {
+            const uint8_t* e = static_cast<const uint8_t*>(frame->pixels) + y * frame->pitch + x * 4;
+            const Color4B got = pixel(x, y);
+            if (got.r != e[0] || got.g != e[1] || got.b != e[2] || got.a != e[3]) {
+                ++wrong;
+                ADD_FAILURE() << "pixel (" << x << ", " << y << "): got (" << int(got.r) << "," << int(got.g) << ","
+                              << int(got.b) << "," << int(got.a) << ") expected (" << int(e[0]) << "," << int(e[1])
+                              << "," << int(e[2]) << "," << int(e[3]) << ")";
+            }
+        }
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flips, MirroredCopyTest,
+                         ::testing::Values(MirrorCase{"LeftRightLinear", true, false, false, 2, 6, 4},
+                                           MirrorCase{"UpDownLinear", false, true, false, 3, 2, 1},
+                                           MirrorCase{"BothWaysAlias", true, true, true, 2, 10, 8},
+                                           MirrorCase{"LeftRightAlias", true, false, true, 3, 20, 2},
+                                           MirrorCase{"OffTheFrame", true, false, false, 3, -9, 30}),
+                         [](const ::testing::TestParamInfo<MirrorCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// A copy waiting for the frame still shows the pixels its texture had when
+// it was drawn, even when they are replaced before the frame ends.
+TEST_F(RenderTest, WaitingCopyKeepsThePixelsItWasDrawnWith)
+{
+    Texture2D* texture = solidTexture(8, 8, RED);
+    texture->retain();
+    const PixelVertex quad[6] = {
+        {4, 4, {255, 255, 255, 255}, 0, 0}, {12, 4, {255, 255, 255, 255}, 1, 0}, {4, 12, {255, 255, 255, 255}, 0, 1},
+        {12, 4, {255, 255, 255, 255}, 1, 0}, {12, 12, {255, 255, 255, 255}, 1, 1}, {4, 12, {255, 255, 255, 255}, 0, 1},
+    };
+    backend->beginFrame(BACKGROUND);
+    backend->drawTriangles(texture, quad, 6, nullptr, 0, BlendMode::ALPHA);
+    // New pixels, a new size: the old ones are freed.
+    std::vector<uint8_t> green(16 * 16 * 4);
+    for (std::size_t i = 0; i < green.size(); i += 4) {
+        green[i + 1] = 255;
+        green[i + 3] = 255;
+    }
+    texture->updatePixels(green.data(), 16, 16);
+    backend->endFrame();
+    ASSERT_TRUE(backend->readPixels(pixels, width, height));
+    EXPECT_TRUE(near(pixel(4, 4), RED));
+    EXPECT_TRUE(near(pixel(11, 11), RED));
+    EXPECT_TRUE(near(pixel(12, 12), BACKGROUND));
+    texture->release();
+}
+
 // The clear is left out only under an opaque copy that covers the whole
 // frame; a copy a pixel short, or a frame without it, still shows the clear
 // colour.
