@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/RefString.h"
-#include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
 #include "engine/ui/TableViewCell.h"
 #include "friends/FriendRows.h"
@@ -42,16 +41,7 @@ FriendHelpTable* FriendHelpTable::create(const Size& size)
 void FriendHelpTable::createUI()
 {
     BaseTableView::createUI();
-    _acceptAllButton = UiFactory::createButton(ACCEPT_ALL_BUTTON, [this](Ref*) {
-        UiFactory::playClick();
-        onAcceptAllClick();
-    });
-    if (_acceptAllButton) {
-        _acceptAllButton->setPosition(ACCEPT_ALL_PLACE);
-        Menu* menu = Menu::create(_acceptAllButton);
-        menu->setPosition(Vec2::ZERO);
-        addChild(menu, 5);
-    }
+    _acceptAllButton = FriendRows::addAllButton(this, ACCEPT_ALL_BUTTON, ACCEPT_ALL_PLACE, [this] { onAcceptAllClick(); });
     refresh();
 }
 

@@ -45,16 +45,7 @@ FriendRequestTable* FriendRequestTable::create(const Size& size)
 void FriendRequestTable::createUI()
 {
     BaseTableView::createUI();
-    _sendAllButton = UiFactory::createButton(SEND_ALL_BUTTON, [this](Ref*) {
-        UiFactory::playClick();
-        onSendAllClick();
-    });
-    if (_sendAllButton) {
-        _sendAllButton->setPosition(SEND_ALL_PLACE);
-        Menu* menu = Menu::create(_sendAllButton);
-        menu->setPosition(Vec2::ZERO);
-        addChild(menu, 5);
-    }
+    _sendAllButton = FriendRows::addAllButton(this, SEND_ALL_BUTTON, SEND_ALL_PLACE, [this] { onSendAllClick(); });
     refresh();
 }
 

@@ -1,7 +1,11 @@
 #include "friends/FriendRows.h"
 
+#include <utility>
+
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemSprite.h"
 #include "engine/ui/TableViewCell.h"
 #include "friends/FriendPictures.h"
 #include "social/FriendInfo.h"
@@ -30,6 +34,20 @@ void addPicture(TableViewCell* cell, const FriendInfo* info, float x, float y, f
     picture->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
     picture->setPosition(Vec2(x, y));
     cell->addChild(picture, 1);
+}
+
+MenuItemSprite* addAllButton(Node* table, const char* frame, const Vec2& place, std::function<void()> onTap)
+{
+    MenuItemSprite* button = UiFactory::createButton(frame, [onTap = std::move(onTap)](Ref*) {
+        UiFactory::playClick();
+        onTap();
+    });
+    if (!button) return nullptr;
+    button->setPosition(place);
+    Menu* menu = Menu::create(button);
+    menu->setPosition(Vec2::ZERO);
+    table->addChild(menu, 5);
+    return button;
 }
 
 } // namespace FriendRows

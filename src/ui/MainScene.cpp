@@ -41,6 +41,15 @@ Size sizeOf(Node* node)
     return node ? node->getContentSize() : Size::ZERO;
 }
 
+// Takes `node` off the screen now but keeps it alive to the end of the frame,
+// for a dialog whose own code is still running (a button press, an action).
+void removeAtFrameEnd(Node* node)
+{
+    node->retain();
+    node->removeFromParent();
+    node->autorelease();
+}
+
 } // namespace
 
 Scene* MainScene::createScene()
@@ -262,9 +271,7 @@ void MainScene::CloseOptionDialog()
         // end of the frame.
         OptionDialog* dialog = _optionDialog;
         _optionDialog = nullptr;
-        dialog->retain();
-        dialog->removeFromParent();
-        dialog->autorelease();
+        removeAtFrameEnd(dialog);
     }
     updateBackKey();
 }
@@ -294,9 +301,7 @@ void MainScene::onNoticeClosed()
     // of the frame.
     NoticeDialog* notice = _noticeDialog;
     _noticeDialog = nullptr;
-    notice->retain();
-    notice->removeFromParent();
-    notice->autorelease();
+    removeAtFrameEnd(notice);
     updateBackKey();
 }
 

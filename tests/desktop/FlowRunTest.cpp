@@ -38,23 +38,13 @@ protected:
                                                std::to_string(frames + pocko_test::LEVEL_START_FRAMES),
                                                "--state",
                                                (dir / (name + ".json")).string()};
-        const std::string err = (dir / (name + ".err")).string();
-        rapidjson::Document state;
-        EXPECT_EQ(pocko_test::runProgram(args, environ, "/dev/null", err), 0) << readFile(err);
-        state.Parse(readFile(dir / (name + ".json")).c_str());
-        EXPECT_TRUE(state.IsObject());
+        rapidjson::Document state =
+            pocko_test::runForState(args, dir / (name + ".json"), (dir / (name + ".err")).string());
         hostCalls = readFile(dir / name / "host-calls.jsonl");
         return state;
     }
 
-    int calls(const std::string& method) const
-    {
-        int count = 0;
-        for (std::size_t at = hostCalls.find("\"method\": \"" + method + "\""); at != std::string::npos;
-             at = hostCalls.find("\"method\": \"" + method + "\"", at + 1))
-            ++count;
-        return count;
-    }
+    int calls(const std::string& method) const { return pocko_test::countHostCalls(hostCalls, method); }
 
     fs::path dir;
     int runs = 0;

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -21,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/GameServicesRun.h"
 #include "PockoRun.h"
 
 namespace {
@@ -28,57 +28,15 @@ namespace {
 namespace fs = std::filesystem;
 using pocko_test::readFile;
 
-// Bounds of every wait: the server's start, one exchange, one pocko run.
-constexpr int SERVER_START_SECONDS = 30;
-constexpr int SERVER_STOP_SECONDS = 15;
+using services_test::ADA;
+using services_test::APP_ID;
+using services_test::Account;
+using services_test::BO;
+using services_test::facebookSection;
+
+// Bounds of every wait beside the server's own: one exchange, one pocko run.
 constexpr int EXCHANGE_SECONDS = 15;
 constexpr int POCKO_RUN_SECONDS = 240;
-
-const char* const APP_ID = "app-e2e";
-
-struct Account {
-    const char* id;
-    const char* name;
-    const char* email;
-    const char* token;
-};
-
-// The tokens appear only here and in the files the test writes.
-const Account ADA = {"2001", "Ada", "ada@example.org", "ada-secret-token-5d1f"};
-const Account BO = {"2002", "Bo", "bo@example.org", "bo-secret-token-8c2e"};
-
-// The `facebook` section of the host's settings for `who`, friends with `other`.
-std::string facebookSection(const Account& who, const Account& other, bool loggedIn)
-{
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
-    out.StartObject();
-    out.Key("logged_in");
-    out.Bool(loggedIn);
-    out.Key("id");
-    out.String(who.id);
-    out.Key("name");
-    out.String(who.name);
-    out.Key("email");
-    out.String(who.email);
-    out.Key("token");
-    out.String(who.token);
-    out.Key("app_id");
-    out.String(APP_ID);
-    out.Key("friends");
-    out.StartArray();
-    out.StartObject();
-    out.Key("id");
-    out.String(other.id);
-    out.Key("name");
-    out.String(other.name);
-    out.Key("picture");
-    out.String("");
-    out.EndObject();
-    out.EndArray();
-    out.EndObject();
-    return buffer.GetString();
-}
 
 struct Answer {
     int http = 0;
@@ -114,49 +72,21 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(pocko_test::makeScratchDir("pocko-services-", dir));
-        // The profiles file holds the two accounts in the host's own shape.
-        std::ofstream(dir / "profiles.json") << "{\"profiles\": [{\"facebook\": " << facebookSection(ADA, BO, true)
-                                             << "}, {\"facebook\": " << facebookSection(BO, ADA, true) << "}]}";
-        startServer();
+        ASSERT_NO_FATAL_FAILURE(server.start(dir));
     }
 
     void TearDown() override
     {
-        if (serverPid > 0) {
-            EXPECT_EQ(pocko_test::stopProgram(serverPid, SERVER_STOP_SECONDS), 0) << serverLog();
-        }
-        serverPid = -1;
+        server.stop();
         pocko_test::removeScratchDir(dir);
     }
 
-    void startServer()
-    {
-        serverPid = pocko_test::startProgram({POCKO_SERVER_BIN, "--port", "0", "--db",
-                                              "sqlite:" + (dir / "server.sqlite").string(), "--profiles",
-                                              (dir / "profiles.json").string()},
-                                             environ, (dir / "server.log").string());
-        ASSERT_GT(serverPid, 0);
-        const std::string listening = "listening on http://127.0.0.1:";
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SERVER_START_SECONDS);
-        while (port == 0 && std::chrono::steady_clock::now() < deadline) {
-            const std::string log = serverLog();
-            const std::size_t at = log.find(listening);
-            if (at != std::string::npos && log.find('\n', at) != std::string::npos) {
-                port = std::atoi(log.c_str() + at + listening.size());
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
-        ASSERT_GT(port, 0) << "pocko-server named no port within " << SERVER_START_SECONDS << " s:\n" << serverLog();
-    }
-
-    std::string serverLog() const { return readFile(dir / "server.log"); }
-    std::string serverUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
+    std::string serverLog() const { return server.log(); }
 
     // One POST to the server as the game sends it.
     Answer post(const std::string& path, const std::string& body) const
     {
-        httplib::Client client("127.0.0.1", port);
+        httplib::Client client("127.0.0.1", server.port);
         client.set_connection_timeout(EXCHANGE_SECONDS, 0);
         client.set_read_timeout(EXCHANGE_SECONDS, 0);
         Answer answer;
@@ -217,7 +147,7 @@ protected:
                                          "--host-config",
                                          (dir / (name + ".host.json")).string(),
                                          "--server",
-                                         serverUrl(),
+                                         server.url(),
                                          "--state",
                                          (dir / (name + ".json")).string()};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -255,8 +185,7 @@ protected:
     }
 
     fs::path dir;
-    pid_t serverPid = -1;
-    int port = 0;
+    services_test::LoopbackServer server;
     std::string pockoLog;
     std::string hostCalls;
     std::string stateText;

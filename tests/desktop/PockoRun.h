@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <cerrno>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -192,6 +194,29 @@ inline int stopProgram(pid_t pid, int timeoutSeconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs pocko with `args` (the binary first), standard error into `errPath`,
+// and reads back the state file it wrote at `statePath`: an object, unless
+// the run or the file failed (then the test failed).
+inline rapidjson::Document runForState(std::vector<std::string> args, const fs::path& statePath,
+                                       const std::string& errPath)
+{
+    rapidjson::Document state;
+    EXPECT_EQ(runProgram(std::move(args), environ, "/dev/null", errPath), 0) << readFile(errPath);
+    state.Parse(readFile(statePath).c_str());
+    EXPECT_TRUE(state.IsObject());
+    return state;
+}
+
+// How many calls to `method` the host's record of calls (the text of a
+// host-calls.jsonl) holds.
+inline int countHostCalls(const std::string& hostCalls, const std::string& method)
+{
+    const std::string entry = "\"method\": \"" + method + "\"";
+    int count = 0;
+    for (std::size_t at = hostCalls.find(entry); at != std::string::npos; at = hostCalls.find(entry, at + 1)) ++count;
+    return count;
 }
 
 } // namespace pocko_test

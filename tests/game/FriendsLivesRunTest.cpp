@@ -6,17 +6,14 @@
 // accepts it in hers and has one more life, and the server has it served.
 #include <gtest/gtest.h>
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "../desktop/PockoRun.h"
+#include "../support/GameServicesRun.h"
 #include "FriendsTestSupport.h"
 #include "data/ConfigInfo.h"
 #include "data/DatabaseManager.h"
@@ -40,81 +37,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int SERVER_START_SECONDS = 30;
-constexpr int SERVER_STOP_SECONDS = 15;
-const char* const APP_ID = "app-friends-e2e";
+using services_test::ADA;
+using services_test::Account;
+using services_test::BO;
+using services_test::facebookSection;
 
-struct Account {
-    const char* id;
-    const char* name;
-    const char* email;
-    const char* token;
-};
-
-const Account ADA = {"2001", "Ada", "ada@example.org", "ada-secret-token-71c3"};
-const Account BO = {"2002", "Bo", "bo@example.org", "bo-secret-token-4e9a"};
-
-// The host's `facebook` settings for `who`, a friend of `other`.
-std::string facebookSection(const Account& who, const Account& other, bool loggedIn)
-{
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
-    out.StartObject();
-    out.Key("logged_in");
-    out.Bool(loggedIn);
-    out.Key("login_frames");
-    out.Int(2);
-    out.Key("page_frames");
-    out.Int(1);
-    out.Key("id");
-    out.String(who.id);
-    out.Key("name");
-    out.String(who.name);
-    out.Key("email");
-    out.String(who.email);
-    out.Key("token");
-    out.String(who.token);
-    out.Key("app_id");
-    out.String(APP_ID);
-    out.Key("friends");
-    out.StartArray();
-    out.StartObject();
-    out.Key("id");
-    out.String(other.id);
-    out.Key("name");
-    out.String(other.name);
-    out.Key("picture");
-    out.String("");
-    out.EndObject();
-    out.EndArray();
-    out.EndObject();
-    return buffer.GetString();
-}
+// The host's stand-in login takes two frames and each page of its friend
+// list one.
+const services_test::HostFrames HOST_FRAMES = {2, 1};
 
 class FriendsLivesWithHost : public ui_test::UiTest {
 protected:
     void SetUp() override
     {
         ui_test::UiTest::SetUp();
-        std::ofstream(dir / "profiles.json") << "{\"profiles\": [{\"facebook\": " << facebookSection(ADA, BO, true)
-                                             << "}, {\"facebook\": " << facebookSection(BO, ADA, true) << "}]}";
-        serverPid = pocko_test::startProgram({POCKO_SERVER_BIN, "--port", "0", "--db",
-                                              "sqlite:" + (dir / "server.sqlite").string(), "--profiles",
-                                              (dir / "profiles.json").string()},
-                                             environ, (dir / "server.log").string());
-        ASSERT_GT(serverPid, 0);
-        const std::string listening = "listening on http://127.0.0.1:";
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SERVER_START_SECONDS);
-        while (port == 0 && std::chrono::steady_clock::now() < deadline) {
-            const std::string log = serverLog();
-            const std::size_t at = log.find(listening);
-            if (at != std::string::npos && log.find('\n', at) != std::string::npos) {
-                port = std::atoi(log.c_str() + at + listening.size());
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
-        ASSERT_GT(port, 0) << serverLog();
+        ASSERT_NO_FATAL_FAILURE(server.start(dir, &HOST_FRAMES));
         // The test stands in for the login's wait: it asks the host to log in
         // and resumes the login once the host holds a token.
         SocialAdapter::setLoginWatcher([this](AsyncCallBack* callback) {
@@ -128,13 +65,11 @@ protected:
     {
         dropSession();
         SocialAdapter::setLoginWatcher(nullptr);
-        if (serverPid > 0) {
-            EXPECT_EQ(pocko_test::stopProgram(serverPid, SERVER_STOP_SECONDS), 0) << serverLog();
-        }
+        server.stop();
         ui_test::UiTest::TearDown();
     }
 
-    std::string serverLog() const { return pocko_test::readFile(dir / "server.log"); }
+    std::string serverLog() const { return server.log(); }
 
     // Ends the running player's session: popups, client and host go, the
     // game's records are forgotten (they stay in the player's files).
@@ -164,10 +99,10 @@ protected:
         fs::create_directories(data);
         stage::FileUtils::getInstance()->setWritablePath(data.string());
         DatabaseManager::getInstance()->prepareDatabase();
-        SocialAdapter::setBaseUrl("http://127.0.0.1:" + std::to_string(port));
+        SocialAdapter::setBaseUrl(server.url());
         SocialAdapter::getInstance();
         startHost(std::string("{\"network\": true, \"requests\": {\"accept\": true, \"frames\": 2}, \"facebook\": ") +
-                  facebookSection(who, other, loggedIn) + "}");
+                  facebookSection(who, other, loggedIn, &HOST_FRAMES) + "}");
         notifyPopup = NotifyPopup::create();
         askPopup = SendRequestPopup::create();
         ASSERT_TRUE(notifyPopup && askPopup);
@@ -217,8 +152,7 @@ protected:
         EXPECT_EQ(serverLog().find(who.token), std::string::npos);
     }
 
-    pid_t serverPid = -1;
-    int port = 0;
+    services_test::LoopbackServer server;
     AsyncCallBack* loginCallback = nullptr;
     bool loginWaiting = false;
     NotifyPopup* notifyPopup = nullptr;
