@@ -408,8 +408,12 @@ TEST_F(DataTest, TransactionStoresItsWritesTogetherOrNoneOfThem)
                 EXPECT_TRUE(player->updatePlayerInfo());
                 EXPECT_TRUE(inner.commit());
             }
-            if (c.failing) EXPECT_FALSE(executeNonQuery("INSERT INTO nowhere VALUES (1)"));
-            if (c.committed) EXPECT_EQ(transaction.commit(), !c.failing);
+            if (c.failing) {
+                EXPECT_FALSE(executeNonQuery("INSERT INTO nowhere VALUES (1)"));
+            }
+            if (c.committed) {
+                EXPECT_EQ(transaction.commit(), !c.failing);
+            }
         }
         // What another connection sees.
         const bool stored = c.committed && !c.failing;

@@ -349,6 +349,6 @@ const NextCase NEXT_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Levels, GameSceneNext, testing::ValuesIn(NEXT_CASES),
-                         [](const testing::TestParamInfo<NextCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<NextCase>& param) { return std::string(param.param.name); });
 
 } // namespace
