@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, and only those that are
 # missing, without questions. Safe to run again and again.
-# `setup.sh fuzz` adds clang and its libFuzzer runtime for scripts/fuzz.sh.
+# `setup.sh fuzz` adds clang and its libFuzzer runtime for scripts/fuzz.sh; `setup.sh docs` adds
+# optipng for the level pictures (scripts/level-pictures.sh; tiled is installed anyway).
 set -euo pipefail
 
 PACKAGES=(
@@ -27,6 +28,9 @@ PACKAGES=(
 if [ "${1:-}" = fuzz ]; then
   # clang with the sanitizer and libFuzzer runtimes of the same version
   PACKAGES+=(clang libclang-rt-dev)
+fi
+if [ "${1:-}" = docs ]; then
+  PACKAGES+=(optipng)
 fi
 
 missing=()

@@ -321,39 +321,176 @@ ROSTER = {
     5: {"E": ["SpinePorcupine", "Bug", "SpineTurtle"], "A": ["PoisonButterfly"], "T": ["RedFaceMonkey"]},
 }
 NAMES = {2: "Dead Sand", 3: "Mountain Ice", 4: "Darkness Cave", 5: "Abaddon Forest"}
+# The hazard each world brings in (a tile kind; with a direction where the kind has several),
+# met first on its opening screen.
+NEW_HAZARDS = {2: ("SpineTrap1", "Up", "sliding sand spikes"), 3: ("SpineTrap", "Down", "icicles"),
+               4: ("Web", None, "spider webs"), 5: ("CanivorousFlower", None, "carnivorous flowers")}
 
 
-def assemble(tileset, number, segments):
-    """A level of worlds 2-5: start, middle segments with rests between them, then the finish or the arena."""
-    world = (number - 1) // 10 + 1
-    index = (number - 1) % 10 + 1
-    rng = random.Random(number * 7919 + 17)
+# Creatures of the enemy layer the ramp counts (traps, webs and spikes are hazards, not creatures).
+CREATURES = ("Bug", "SpineTurtle", "SpinePorcupine", "PoisonButterfly", "RedFaceMonkey", "CanivorousFlower",
+             "TeethFish")
+ROSTER_MARKS = ("E", "A", "T")
 
-    def pool(role):
-        out = [s for s in segments if s.role == role and world in s.worlds and s.levels[0] <= index <= s.levels[1]]
-        if not out:
-            raise SourceError("segments: no %s segment for level %d" % (role, number))
-        return out
+# The difficulty ramp of levels 1 to 9 of a world: the creatures of its first level, one more each
+# level after, and the width (cells, walls included) aimed at, rising evenly from RAMP_FIRST_WIDTH
+# to RAMP_CELLS_PER_CREATURE cells a creature in the ninth level. Each later level is at least
+# RAMP_MIN_GROWTH_CELLS and at most RAMP_MAX_GROWTH_CELLS wider than the one before, and narrow
+# enough that its creatures per cell rise too: longer, fuller and denser every level.
+RAMP_FIRST_CREATURES = {2: 3, 3: 4, 4: 4, 5: 5}
+RAMP_FIRST_WIDTH = 230
+RAMP_FIRST_WINDOW = (200, 280)
+RAMP_CELLS_PER_CREATURE = 38
+RAMP_MIN_GROWTH_CELLS = 12
+RAMP_MAX_GROWTH_CELLS = 48
+RAMP_ATTEMPTS = 20000
+RAMP_CANDIDATES = 24
+RAMP_LEVELS = 9
 
-    boss = index == 10
-    count = 3 if boss else min(4 + index // 2, 8)
-    middles = pool("middle")
-    # About half of a level's segments are made for its world, so each world shows its own hazards.
-    own = [s for s in middles if s.worlds != (2, 3, 4, 5)]
-    shared = [s for s in middles if s.worlds == (2, 3, 4, 5)]
-    ownCount = min(len(own), (count + 1) // 2)
-    chosen = rng.sample(own, ownCount)
+
+def segmentCreatures(seg):
+    """Creatures a segment places: its roster marks and the creatures named in its rows."""
+    count = 0
+    for row in seg.rows:
+        for ch in row:
+            if ch in ROSTER_MARKS and ch not in seg.legend:
+                count += 1
+                continue
+            keys = seg.legend.get(ch) or DEFAULT_LEGEND.get(ch) or ""
+            if keys.split(",")[0].split(":")[0] in CREATURES:
+                count += 1
+    return count
+
+
+def rampCreatures(world, index):
+    return RAMP_FIRST_CREATURES[world] + index - 1
+
+
+def rampAim(world, index):
+    """The width level `index` of a world aims at."""
+    last = RAMP_CELLS_PER_CREATURE * rampCreatures(world, RAMP_LEVELS)
+    return RAMP_FIRST_WIDTH + (last - RAMP_FIRST_WIDTH) * (index - 1) / (RAMP_LEVELS - 1)
+
+
+def rampWindow(world, index, before):
+    """(lowest, highest) width of level `index` of a world, given (width, creatures) of the level
+    before it (None for the first)."""
+    if before is None:
+        return RAMP_FIRST_WINDOW
+    width, creatures = before
+    densest = (width * rampCreatures(world, index) - 1) // creatures   # below: more creatures per cell
+    return width + RAMP_MIN_GROWTH_CELLS, min(width + RAMP_MAX_GROWTH_CELLS, densest)
+
+
+def _draw(rng, count, own, shared, middles):
+    """`count` middle pieces, about half of them made for the world so each world shows its own hazards."""
+    chosen = rng.sample(own, min(len(own), (count + 1) // 2))
     while len(chosen) < count:
         rest = [s for s in shared if s not in chosen] or [s for s in middles if s not in chosen] or middles
         chosen.append(rng.choice(rest))
     rng.shuffle(chosen)
-    parts = [rng.choice(pool("start"))]
-    rests = pool("rest")
+    return chosen
+
+
+def _pool(segments, role, world, index, number):
+    out = [s for s in segments if s.role == role and world in s.worlds and s.levels[0] <= index <= s.levels[1]]
+    if not out:
+        raise SourceError("segments: no %s segment for level %d" % (role, number))
+    return out
+
+
+def _middles(segments, world, index, number):
+    middles = _pool(segments, "middle", world, index, number)
+    own = [s for s in middles if s.worlds != (2, 3, 4, 5)]
+    shared = [s for s in middles if s.worlds == (2, 3, 4, 5)]
+    return middles, own, shared
+
+
+def _withRests(rng, first, chosen, rests, last):
+    parts = [first]
     for i, seg in enumerate(chosen):
         parts.append(seg)
         if i % 2 == 1 and i != len(chosen) - 1:
             parts.append(rng.choice(rests))
-    parts.append(rng.choice(pool("arena" if boss else "finish")))
+    parts.append(last)
+    return parts
+
+
+_PLANS = {}
+
+
+def _fingerprint(segments):
+    return tuple((s.name, s.role, s.worlds, s.levels, tuple(s.rows), tuple(sorted(s.legend.items())))
+                 for s in segments)
+
+
+def worldPlan(world, segments):
+    """The pieces of levels 1 to 9 of a world, each with the state of its level's generator after the
+    draw: level by level, the generator (seeded by the level number) draws pieces until the level
+    holds its ramp's creatures and fits its width window."""
+    key = (world, _fingerprint(segments))
+    if key in _PLANS:
+        return _PLANS[key]
+    plan = []
+    before = None
+    for index in range(1, RAMP_LEVELS + 1):
+        number = (world - 1) * 10 + index
+        rng = random.Random(number * 7919 + 17)
+        middles, own, shared = _middles(segments, world, index, number)
+        rests = _pool(segments, "rest", world, index, number)
+        openings = [s for s in segments if s.role == "opening" and world in s.worlds and
+                    s.levels[0] <= index <= s.levels[1]]
+        firsts = openings or _pool(segments, "start", world, index, number)
+        finishes = _pool(segments, "finish", world, index, number)
+        creatures = rampCreatures(world, index)
+        low, high = rampWindow(world, index, before)
+        # Of the first RAMP_CANDIDATES draws that fit, the one nearest the width aimed at.
+        aim = rampAim(world, index)
+        fits = []
+        creaturesOf = {id(s): segmentCreatures(s) for s in segments}
+        widthOf = {id(s): s.width for s in segments}
+        for _attempt in range(RAMP_ATTEMPTS):
+            chosen = _draw(rng, rng.randint(3, 10), own, shared, middles)
+            first = rng.choice(firsts)
+            if creaturesOf[id(first)] + sum(creaturesOf[id(s)] for s in chosen) != creatures:
+                continue
+            # Easiest first: a piece's first suitable level is its difficulty.
+            chosen.sort(key=lambda s: s.levels[0])
+            trial = _withRests(rng, first, chosen, rests, rng.choice(finishes))
+            width = sum(widthOf[id(s)] for s in trial) + 2
+            if low <= width <= high:
+                fits.append((abs(width - aim), len(fits), trial))
+                if len(fits) == RAMP_CANDIDATES:
+                    break
+        parts = min(fits)[2] if fits else None
+        if parts is None:
+            raise SourceError("segments: no draw of %d attempts gives level %d %d creatures and a width of %d to %d "
+                              "cells" % (RAMP_ATTEMPTS, number, creatures, low, high))
+        plan.append((parts, rng.getstate()))
+        before = (sum(s.width for s in parts) + 2, creatures)
+    _PLANS[key] = plan
+    return plan
+
+
+def assemble(tileset, number, segments):
+    """A level of worlds 2-5. Levels 1 to 9 of a world follow the world's plan (worldPlan): its
+    opening screen (the first level) or a start, middle pieces from the easiest to the hardest with
+    a checkpoint after every second, and the finish. The boss level: a start, three middles and
+    the arena."""
+    world = (number - 1) // 10 + 1
+    index = (number - 1) % 10 + 1
+    if index == 10:
+        rng = random.Random(number * 7919 + 17)
+        middles, own, shared = _middles(segments, world, index, number)
+        rests = _pool(segments, "rest", world, index, number)
+        chosen = _draw(rng, 3, own, shared, middles)
+        start = rng.choice(_pool(segments, "start", world, index, number))
+        parts = _withRests(rng, start, chosen, rests, None)[:-1]
+        parts.append(rng.choice(_pool(segments, "arena", world, index, number)))
+    else:
+        parts, state = worldPlan(world, segments)[index - 1]
+        rng = random.Random()
+        rng.setstate(state)
 
     roster = ROSTER[world]
     legend = {}

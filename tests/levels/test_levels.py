@@ -266,5 +266,67 @@ class LevelCompiler(unittest.TestCase):
             levelsource.compileRows(TILESET, 1, "t", ["  Q "], {"Q": "rock:block,rock:brick"})
 
 
+class GeneratedWorlds(unittest.TestCase):
+    """Worlds 2 to 5 as designed: an opening screen that meets the world's new hazard safely, and
+    levels 1 to 9 that grow longer, fuller and denser. Measured on the compiled maps."""
+
+    @classmethod
+    def setUpClass(cls):
+        segments = levelsource.loadSegments()
+        cls.levels = {n: levelsource.assemble(TILESET, n, segments) for n in range(11, 51)}
+        cls.segments = {s.name: s for s in segments}
+
+    def kinds(self, level):
+        """(column, kind, direction) of every tile of the level."""
+        out = []
+        for grid in level.layers.values():
+            for row in grid:
+                for x, key in enumerate(row):
+                    if key:
+                        t = TILESET.BY_KEY[key]
+                        out.append((x, t.objectType, t.prop("MoveDirection")))
+        return out
+
+    def measure(self, level):
+        creatures = sum(1 for _x, kind, _d in self.kinds(level) if kind in levelsource.CREATURES)
+        return level.width, creatures, creatures / level.width
+
+    def test_each_world_ramps_from_its_first_to_its_ninth_level(self):
+        for world in (2, 3, 4, 5):
+            rows = [self.measure(self.levels[(world - 1) * 10 + i]) for i in range(1, 10)]
+            for i in range(1, 9):
+                with self.subTest(world=world, level=i + 1):
+                    (w0, c0, d0), (w1, c1, d1) = rows[i - 1], rows[i]
+                    self.assertGreater(w1, w0, "not longer")
+                    self.assertGreater(c1, c0, "no more creatures")
+                    self.assertGreater(d1, d0, "not denser")
+
+    def test_each_world_opens_on_its_new_hazard_met_safely(self):
+        for world, (kind, direction, _name) in sorted(levelsource.NEW_HAZARDS.items()):
+            with self.subTest(world=world):
+                level = self.levels[(world - 1) * 10 + 1]
+                opening = self.segments[level.segments[0]]
+                self.assertEqual(opening.role, "opening")
+                # The opening spans the columns after the left wall.
+                end = 1 + opening.width
+                hits = [x for x, k, d in self.kinds(level) if k == kind and (direction is None or d == direction)]
+                self.assertTrue(hits, "the world's hazard is nowhere in its first level")
+                self.assertLess(min(hits), end, "the hazard is first met after the opening screen")
+                inside = [(k, d) for x, k, d in self.kinds(level) if x < end]
+                self.assertNotIn("Depth", [k for k, _d in inside], "the opening has a pit")
+                others = {k for k, _d in inside if k in check_levels.ENEMY_KINDS and k != kind}
+                self.assertEqual(others, set(), "the opening mixes the hazard with other enemies")
+                # No other level of the world before it shows the hazard: it is new here.
+                for earlier in range(11, (world - 1) * 10 + 1):
+                    self.assertFalse([x for x, k, d in self.kinds(self.levels[earlier])
+                                      if k == kind and (direction is None or d == direction)],
+                                     "Level%d already has it" % earlier)
+
+    def test_boss_levels_end_in_their_arena(self):
+        for number in (20, 30, 40, 50):
+            with self.subTest(number):
+                self.assertEqual(self.segments[self.levels[number].segments[-1]].role, "arena")
+
+
 if __name__ == "__main__":
     unittest.main()
