@@ -62,6 +62,9 @@ constexpr int DIALOG_MARGIN_FRAMES = 10;
 // Seconds a move may take before its process counts as lost.
 constexpr int MOVE_TIMEOUT_S = 120;
 const char* const COMPLETE_DIALOG = "GameCompleteDialogv2";
+const char* const TUTORIAL_DIALOG = "TutorialDialog";
+// Tutorial cards closed one after another at most, after one move.
+constexpr int MAX_TAPS_A_MOVE = 4;
 
 // What a state of the search looks like from outside, read from the same
 // state report pocko writes at exit.
@@ -80,12 +83,23 @@ struct Features {
     bool died = false;
     bool completeDialog = false;
     bool otherDialog = false;
+    // A tutorial card waits to be closed by its button (centre in design points).
+    bool tutorial = false;
+    double closeX = 0.0;
+    double closeY = 0.0;
     int levelFrame = 0;
+};
+
+// A tap on a tutorial card's close button, at a level frame.
+struct Tap {
+    int frame = 0;
+    double x = 0.0;
+    double y = 0.0;
 };
 
 bool isDead(const Features& f)
 {
-    return f.died || f.deaths > 0 || f.hearts <= 0 || f.otherDialog;
+    return f.died || f.deaths > 0 || f.hearts <= 0 || f.otherDialog || f.tutorial;
 }
 
 Features readFeatures(const pocko::Launcher& launcher, int startFrames)
@@ -127,7 +141,19 @@ Features readFeatures(const pocko::Launcher& launcher, int startFrames)
         for (const rapidjson::Value& dialog : state["dialogs"].GetArray()) {
             if (!dialog.IsString()) continue;
             if (std::strcmp(dialog.GetString(), COMPLETE_DIALOG) == 0) f.completeDialog = true;
+            else if (std::strcmp(dialog.GetString(), TUTORIAL_DIALOG) == 0) f.tutorial = true;
             else f.otherDialog = true;
+        }
+    }
+    if (f.tutorial && state.HasMember("ui") && state["ui"].IsArray()) {
+        // The topmost item whose picture is a close button.
+        for (const rapidjson::Value& item : state["ui"].GetArray()) {
+            if (!item.IsObject() || !item["name"].IsString() || !item["rect"].IsArray()) continue;
+            if (std::strstr(item["name"].GetString(), "close") == nullptr) continue;
+            const rapidjson::Value& rect = item["rect"];
+            f.closeX = rect[0].GetDouble() + rect[2].GetDouble() / 2.0;
+            f.closeY = rect[1].GetDouble() + rect[3].GetDouble() / 2.0;
+            break;
         }
     }
     return f;
@@ -232,6 +258,32 @@ void runFrames(pocko::Launcher& launcher, int frames, const std::vector<KeyEvent
     }
 }
 
+// Closes the tutorial cards open after a move with a tap on their button,
+// as a player would: " T frame x y" for each tap, for the report.
+std::string closeTutorials(pocko::Launcher& launcher, int startFrames)
+{
+    std::string taps;
+    for (int tap = 0; tap < MAX_TAPS_A_MOVE; ++tap) {
+        const Features f = readFeatures(launcher, startFrames);
+        if (!f.tutorial || f.closeX <= 0.0) break;
+        pocko::InputEvent touch;
+        touch.kind = pocko::InputKind::TOUCH;
+        touch.touchId = 1;
+        touch.x = static_cast<float>(f.closeX);
+        touch.y = static_cast<float>(f.closeY);
+        touch.phase = stage::TouchPhase::BEGAN;
+        char text[96];
+        std::snprintf(text, sizeof text, " T %d %g %g", f.levelFrame + 1, f.closeX, f.closeY);
+        taps += text;
+        launcher.stepFrame({touch});
+        touch.phase = stage::TouchPhase::ENDED;
+        launcher.stepFrame({touch});
+        // The card's closing takes a moment.
+        for (int i = 0; i < 30 && readFeatures(launcher, startFrames).tutorial; ++i) launcher.stepFrame();
+    }
+    return taps;
+}
+
 int connectToSolver(const std::string& name)
 {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -259,6 +311,7 @@ int connectToSolver(const std::string& name)
         if (order == 'Q') break;
         int child = 0;
         in >> child;
+        std::string taps;
         pid_t pid = fork();
         if (pid < 0) continue;
         if (pid > 0) continue;
@@ -269,6 +322,7 @@ int connectToSolver(const std::string& name)
             in >> code;
             std::vector<KeyEvent> events = getMoveEvents(MacroAction::fromCode(code), context.held);
             runFrames(*context.launcher, context.stepFrames, events);
+            taps = closeTutorials(*context.launcher, context.startFrames);
         } else {
             for (int waited = 0; waited < DIALOG_WAIT_FRAMES; ++waited) {
                 if (readFeatures(*context.launcher, context.startFrames).completeDialog) break;
@@ -277,7 +331,7 @@ int connectToSolver(const std::string& name)
         }
         fd = connectToSolver(context.socket);
         writeLine(fd, "R " + std::to_string(child) + " " + std::to_string(getpid()) + " " +
-                          formatFeatures(readFeatures(*context.launcher, context.startFrames)));
+                          formatFeatures(readFeatures(*context.launcher, context.startFrames)) + taps);
     }
     _exit(0);
 }
@@ -293,6 +347,7 @@ struct State {
     pid_t pid = 0;
     int fd = -1;
     HeldKeys held;
+    std::vector<Tap> taps;
 };
 
 class Search {
@@ -315,7 +370,7 @@ public:
     double score(const Features& f) const;
     std::tuple<long, long, int, int, int, bool> sameStateKey(const State& state) const;
     bool run();
-    std::vector<int> getPath(const State* state) const;
+    std::vector<const State*> getPath(const State* state) const;
 
     std::map<int, std::unique_ptr<State>> states;
     int listenFd = -1;
@@ -371,6 +426,12 @@ bool Search::collect(State*& reported)
         return true;
     }
     State* state = found->second.get();
+    std::string tag2;
+    while (in >> tag2) {
+        Tap tap;
+        if (tag2 != "T" || !(in >> tap.frame >> tap.x >> tap.y)) break;
+        state->taps.push_back(tap);
+    }
     state->pid = pid;
     state->fd = fd;
     state->features = f;
@@ -459,12 +520,12 @@ std::tuple<long, long, int, int, int, bool> Search::sameStateKey(const State& st
             state.held.jump};
 }
 
-std::vector<int> Search::getPath(const State* state) const
+std::vector<const State*> Search::getPath(const State* state) const
 {
-    std::vector<int> path;
+    std::vector<const State*> path;
     // The dialog's wait is a state without a move of its own.
     while (state && state->id != 0) {
-        if (state->action >= 0) path.push_back(state->action);
+        if (state->action >= 0) path.push_back(state);
         state = states.at(state->parent).get();
     }
     std::reverse(path.begin(), path.end());
@@ -587,9 +648,10 @@ bool Search::run()
 
 // ------------------------------------------------------------ output and check
 
-// The moves as key events; the first move starts at level frame `firstFrame`.
-std::string makeReplayText(const SolverSettings& settings, const SolverResult& result, const std::vector<int>& path,
-                           int firstFrame)
+// The moves as key events (and the taps that closed tutorial cards); a move
+// starts on the frame after its parent state.
+std::string makeReplayText(const SolverSettings& settings, const SolverResult& result,
+                           const std::vector<const State*>& path, const std::map<int, std::unique_ptr<State>>& states)
 {
     std::ostringstream out;
     out << "# Level " << settings.level << ", found by level_solver (seed " << settings.seed << ", beam "
@@ -600,10 +662,14 @@ std::string makeReplayText(const SolverSettings& settings, const SolverResult& r
     out << "# The complete dialog is open by the last frame below; the run ends there.\n";
     out << "# frames " << result.frames << "\n";
     HeldKeys held;
-    for (std::size_t move = 0; move < path.size(); ++move) {
-        const int first = firstFrame + static_cast<int>(move) * settings.stepFrames;
-        for (const KeyEvent& event : getMoveEvents(MacroAction::fromCode(path[move]), held))
+    for (const State* state : path) {
+        const int first = states.at(state->parent)->features.levelFrame + 1;
+        for (const KeyEvent& event : getMoveEvents(MacroAction::fromCode(state->action), held))
             out << first + event.offset << (event.press ? " press " : " release ") << event.key << "\n";
+        for (const Tap& tap : state->taps) {
+            out << tap.frame << " touch began 1 " << tap.x << " " << tap.y << "\n";
+            out << tap.frame + 1 << " touch ended 1 " << tap.x << " " << tap.y << "\n";
+        }
     }
     return out.str();
 }
@@ -725,6 +791,10 @@ SolverResult solveLevel(const SolverSettings& settings)
         result.why = "the game did not start";
         return result;
     }
+    // The launcher keeps a stop signal for its frame loop; the search's
+    // processes just end.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     // The level's first frame is the first whose trace shows the hero.
     const int loadingLimit = 600;
     for (int frame = 1; frame <= loadingLimit; ++frame) {
@@ -767,9 +837,9 @@ SolverResult solveLevel(const SolverSettings& settings)
     }
     if (result.solved && search.winner) {
         result.frames = search.winner->features.levelFrame + DIALOG_MARGIN_FRAMES;
-        const std::vector<int> path = search.getPath(search.winner);
+        const std::vector<const State*> path = search.getPath(search.winner);
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        const std::string text = makeReplayText(settings, result, path, search.states.at(0)->features.levelFrame + 1);
+        const std::string text = makeReplayText(settings, result, path, search.states);
         if (!settings.outputFile.empty()) std::ofstream(settings.outputFile) << text;
         if (!settings.pockoBin.empty()) result.verified = checkInPocko(settings, text, result, dir);
     }
