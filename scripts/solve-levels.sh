@@ -36,25 +36,8 @@ printf '%s\n' "${levels[@]}" | xargs -P "$SOLVERS" -I{} bash -c 'solve_one {}'
 solved=()
 if [[ -f "$work/solved" ]]; then mapfile -t solved < <(sort -n "$work/solved"); fi
 for n in "${solved[@]}"; do cp "$work/Level$n.input" "$ROOT/tests/replays/Level$n.input"; done
-python3 - "$ROOT/docs/levels-solver.json" "$work" <<'PY'
-import glob, json, os, sys
-path, work = sys.argv[1], sys.argv[2]
-records = {}
-if os.path.exists(path):
-    with open(path) as f:
-        for r in json.load(f).get("levels", []):
-            records[r["level"]] = r
-for name in glob.glob(os.path.join(work, "Level*.json")):
-    with open(name) as f:
-        r = json.load(f)
-    if r.get("solved") and r.get("verified"):
-        records[r["level"]] = r
-with open(path, "w") as f:
-    json.dump({"about": "level_solver's record per level: moves tried (nodes_expanded), wall seconds, "
-                        "replay length in frames, stars and hearts at the end (scripts/solve-levels.sh)",
-               "levels": [records[k] for k in sorted(records)]}, f, indent=1)
-    f.write("\n")
-PY
+shopt -s nullglob
+python3 "$ROOT/tools/solver/merge_reports.py" "$ROOT/docs/levels-solver.json" "$work"/Level*.json
 if [[ ${#solved[@]} -gt 0 ]]; then
   regex="Level($(IFS='|'; echo "${solved[*]}"))\$"
   "$ROOT/scripts/regen-replay-digests.sh" "$BUILD" "$regex"

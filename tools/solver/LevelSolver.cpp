@@ -47,14 +47,17 @@ namespace fs = std::filesystem;
 constexpr double BOSS_HIT_POINTS = 4000.0;
 constexpr double BOSS_DIED_POINTS = 20000.0;
 constexpr double HEART_LOST_POINTS = 600.0;
+// Within this of the finish the score is the way to its cell alone.
+constexpr double FINISH_NEAR_PT = 640.0;
+constexpr double CELL_HALF_PT = 16.0;
 // States this close (map points) with the same hearts, boss and keys are
 // one state to the beam.
 constexpr double SAME_STATE_PT = 3.0;
 // Moves between checkpoints, and checkpoints kept.
 constexpr int CHECKPOINT_MOVES = 12;
 constexpr std::size_t CHECKPOINTS_KEPT = 10;
-// Moves without a better score before the beam counts as stuck.
-constexpr int STALL_MOVES = 90;
+// Frames without a better score before the beam counts as stuck.
+constexpr int STALL_FRAMES = 720;
 // Level frames the complete dialog may take to open after the finish.
 constexpr int DIALOG_WAIT_FRAMES = 900;
 // Frames the replay runs past the frame its dialog opened.
@@ -88,6 +91,9 @@ struct Features {
     double closeX = 0.0;
     double closeY = 0.0;
     int levelFrame = 0;
+    // The finish cell's centre.
+    double finishX = 0.0;
+    double finishY = 0.0;
 };
 
 // A tap on a tutorial card's close button, at a level frame.
@@ -130,6 +136,10 @@ Features readFeatures(const pocko::Launcher& launcher, int startFrames)
         f.died = ended != "finished";
     }
     f.bossDied = level["boss_died"].GetBool();
+    if (level["complete"].IsArray() && level["complete"].Size() == 2) {
+        f.finishX = level["complete"][0].GetDouble();
+        f.finishY = level["complete"][1].GetDouble();
+    }
     if (level["boss"].IsObject()) f.bossHp = level["boss"]["hp"].GetInt();
     if (state.HasMember("score") && state["score"].IsObject()) {
         const rapidjson::Value& score = state["score"];
@@ -161,10 +171,10 @@ Features readFeatures(const pocko::Launcher& launcher, int startFrames)
 
 std::string formatFeatures(const Features& f)
 {
-    char line[320];
-    std::snprintf(line, sizeof line, "%.3f %.3f %d %d %d %d %d %d %d %d %d %d %d %d %d", f.x, f.y, f.status, f.hearts,
-                  f.heartsLost, f.deaths, f.kem, f.stars, f.bossHp, f.bossDied ? 1 : 0, f.finished ? 1 : 0,
-                  f.died ? 1 : 0, f.completeDialog ? 1 : 0, f.otherDialog ? 1 : 0, f.levelFrame);
+    char line[400];
+    std::snprintf(line, sizeof line, "%.3f %.3f %d %d %d %d %d %d %d %d %d %d %d %d %d %.3f %.3f", f.x, f.y, f.status,
+                  f.hearts, f.heartsLost, f.deaths, f.kem, f.stars, f.bossHp, f.bossDied ? 1 : 0, f.finished ? 1 : 0,
+                  f.died ? 1 : 0, f.completeDialog ? 1 : 0, f.otherDialog ? 1 : 0, f.levelFrame, f.finishX, f.finishY);
     return line;
 }
 
@@ -172,7 +182,7 @@ bool parseFeatures(std::istringstream& in, Features& f)
 {
     int bossDied = 0, finished = 0, died = 0, complete = 0, other = 0;
     in >> f.x >> f.y >> f.status >> f.hearts >> f.heartsLost >> f.deaths >> f.kem >> f.stars >> f.bossHp >> bossDied >>
-        finished >> died >> complete >> other >> f.levelFrame;
+        finished >> died >> complete >> other >> f.levelFrame >> f.finishX >> f.finishY;
     f.bossDied = bossDied != 0;
     f.finished = finished != 0;
     f.died = died != 0;
@@ -507,7 +517,15 @@ void Search::release(State* state)
 
 double Search::score(const Features& f) const
 {
-    double value = f.x - HEART_LOST_POINTS * f.heartsLost;
+    // The way left to the finish, and the height above its floor: height
+    // helps up the ledges far from it and fades out on the last screen,
+    // where the finish is entered on its floor, not jumped over.
+    const double floor = f.finishY - CELL_HALF_PT;
+    const double left = f.finishX - f.x;
+    const double fade = std::clamp(left / FINISH_NEAR_PT, 0.0, 1.0);
+    const double height = _settings.heightWeight;
+    double value = -std::fabs(left) + height * (fade * (f.y - floor) - (1.0 - fade) * std::fabs(f.y - floor));
+    value -= HEART_LOST_POINTS * f.heartsLost;
     if (bossMaxHp > 0 && f.bossHp >= 0) value += BOSS_HIT_POINTS * (bossMaxHp - f.bossHp);
     if (f.bossDied) value += BOSS_DIED_POINTS + BOSS_HIT_POINTS * bossMaxHp;
     return value;
@@ -545,13 +563,20 @@ bool Search::run()
     double retreatBest = 0.0;
     const int maxDepth = _settings.maxFrames / _settings.stepFrames;
 
+    const auto started = std::chrono::steady_clock::now();
     while (true) {
-        bool stuck = beam.empty() || sinceBetter > STALL_MOVES || (!beam.empty() && beam.front()->depth >= maxDepth);
+        if (_settings.maxSeconds > 0 &&
+            std::chrono::steady_clock::now() - started > std::chrono::seconds(_settings.maxSeconds)) {
+            _result.why = "no finish within " + std::to_string(_settings.maxSeconds) + " s; the best state got to x " +
+                          std::to_string(beam.empty() ? 0 : static_cast<int>(beam.front()->features.x));
+            return false;
+        }
+        bool stuck = beam.empty() || sinceBetter * _settings.stepFrames > STALL_FRAMES || (!beam.empty() && beam.front()->depth >= maxDepth);
         if (stuck) {
             ++retreat;
             ++_result.retreats;
             if (checkpoints.empty() || retreat > static_cast<int>(checkpoints.size())) {
-                _result.why = "the beam died out or stalled at x " + std::to_string(static_cast<int>(best)) +
+                _result.why = "the beam died out or stalled at score " + std::to_string(static_cast<int>(best)) +
                               " and no checkpoint is left to go back to";
                 return false;
             }

@@ -22,13 +22,19 @@ struct SolverSettings {
     std::string assetsDir;
     uint32_t seed = 1;
     int beamWidth = 4;
-    int maxBeamWidth = 48;
+    int maxBeamWidth = 16;
     // Frames a move lasts.
-    int stepFrames = 8;
+    int stepFrames = 10;
     // Moves being played at the same time (each in its own process).
     int parallel = 3;
     // Level frames the search may use before it gives up.
     int maxFrames = 12000;
+    // Wall seconds the search may take (0: no limit).
+    int maxSeconds = 0;
+    // Weight of the hero's height in the score, against its way to the
+    // right: 0 counts only the way to the finish; above 0 rewards climbing
+    // (ledges that need a run-up from a higher one), fading near the finish.
+    double heightWeight = 0.0;
     // The replay written, and the pocko binary that checks it ("" skips).
     std::string outputFile;
     std::string pockoBin;

@@ -2,7 +2,8 @@
 // dialog, writes it as a pocko input file and checks it in pocko itself.
 //   level_solver --level N [--map FILE.tmx] [--output FILE] [--pocko BIN]
 //                [--assets DIR] [--seed N] [--beam N] [--step FRAMES]
-//                [--parallel N] [--max-frames N] [--report FILE.json] [--verbose]
+//                [--parallel N] [--max-frames N] [--max-seconds N] [--height WEIGHT]
+//                [--report FILE.json] [--verbose]
 // Exit code 0 when the level was solved and the replay checked (or no pocko
 // was given), 1 otherwise, 2 for a bad command line.
 #include <cstdio>
@@ -28,7 +29,8 @@ int usage(const char* program)
 {
     std::fprintf(stderr,
                  "usage: %s --level N [--map FILE.tmx] [--output FILE] [--pocko BIN] [--assets DIR] [--seed N]\n"
-                 "       [--beam N] [--step FRAMES] [--parallel N] [--max-frames N] [--report FILE.json] [--verbose]\n",
+                 "       [--beam N] [--step FRAMES] [--parallel N] [--max-frames N] [--max-seconds N]\n"
+                 "       [--height WEIGHT] [--report FILE.json] [--verbose]\n",
                  program);
     return 2;
 }
@@ -77,6 +79,12 @@ int main(int argc, char** argv)
             ++i;
         } else if (arg == "--parallel" && readInt(argv[i + 1], 1, 64, settings.parallel)) {
             ++i;
+        } else if (arg == "--max-seconds" && readInt(argv[i + 1], 0, 1000000, settings.maxSeconds)) {
+            ++i;
+        } else if (arg == "--height") {
+            char* end = nullptr;
+            settings.heightWeight = std::strtod(argv[++i], &end);
+            if (!end || *end != '\0' || settings.heightWeight < 0.0 || settings.heightWeight > 100.0) return usage(argv[0]);
         } else if (arg == "--max-frames" && readInt(argv[i + 1], 60, 200000, settings.maxFrames)) {
             ++i;
         } else {
@@ -98,7 +106,7 @@ int main(int argc, char** argv)
             << ", \"seconds\": " << static_cast<double>(static_cast<long>(result.seconds * 10.0)) / 10.0
             << ", \"replay_frames\": " << result.frames << ", \"stars\": " << result.stars
             << ", \"hearts\": " << result.hearts << ", \"retreats\": " << result.retreats
-            << ", \"beam\": " << settings.beamWidth << ", \"step_frames\": " << settings.stepFrames << "}\n";
+            << ", \"height_weight\": " << settings.heightWeight << ", \"beam\": " << settings.beamWidth << ", \"step_frames\": " << settings.stepFrames << "}\n";
     }
     const bool ok = result.solved && (settings.pockoBin.empty() || result.verified);
     return ok ? 0 : 1;
