@@ -870,6 +870,8 @@ SolverResult solveLevel(const SolverSettings& settings)
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     search.releaseAll();
+    // This process still holds the level as it was before the search.
+    launcher.finish();
     std::error_code ignored;
     fs::remove_all(dir, ignored);
     return result;
