@@ -193,6 +193,27 @@ int Launcher::run()
     return 0;
 }
 
+bool Launcher::start()
+{
+    return startUp();
+}
+
+bool Launcher::stepFrame(const std::vector<InputEvent>& events)
+{
+    const uint64_t frame = _lastFrame + 1;
+    if (_ended || (_options.frames != 0 && frame > _options.frames) || g_stopRequested) {
+        _ended = true;
+        return false;
+    }
+    if (!runFrame(frame, events) || stage::Director::getInstance()->isEnded()) _ended = true;
+    return true;
+}
+
+void Launcher::finish()
+{
+    shutDown();
+}
+
 bool Launcher::startUp()
 {
     if (_options.headless) {
@@ -242,7 +263,8 @@ bool Launcher::startUp()
     std::unique_ptr<stage::RenderBackend> backend;
     int maxTexture = Options::DEFAULT_MAX_TEXTURE_SIZE_PX;
     if (_options.headless) {
-        backend = stage::createHeadlessBackend(_options.windowWidth, _options.windowHeight);
+        backend = _headlessBackendFactory ? _headlessBackendFactory(_options.windowWidth, _options.windowHeight)
+                                          : stage::createHeadlessBackend(_options.windowWidth, _options.windowHeight);
     } else {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             std::fprintf(stderr, "pocko: cannot open a window: %s\n", SDL_GetError());
@@ -352,15 +374,7 @@ void Launcher::runFrames()
             STAGE_LOG_INFO("pocko: stopped by a signal after frame %llu", static_cast<unsigned long long>(frame - 1));
             break;
         }
-        std::vector<InputEvent> events = _script.takeEventsForFrame(frame);
-        if (_windowInput && !pollWindow(frame, events)) break;
-        for (const InputEvent& event : events) applyEvent(event);
-        // The host's answers due by this frame arrive, like input, before its update.
-        if (_javaHost) _javaHost->tick(frame);
-
-        director->mainLoop();
-        _lastFrame = frame;
-        afterFrame(frame);
+        if (!runFrame(frame, {})) break;
         if (director->isEnded()) break;
 
         if (_windowInput) {
@@ -373,6 +387,21 @@ void Launcher::runFrames()
             else if (now - deadline > step * MAX_CATCH_UP_FRAMES) deadline = now;
         }
     }
+}
+
+bool Launcher::runFrame(uint64_t frame, const std::vector<InputEvent>& extra)
+{
+    std::vector<InputEvent> events = _script.takeEventsForFrame(frame);
+    if (_windowInput && !pollWindow(frame, events)) return false;
+    events.insert(events.end(), extra.begin(), extra.end());
+    for (const InputEvent& event : events) applyEvent(event);
+    // The host's answers due by this frame arrive, like input, before its update.
+    if (_javaHost) _javaHost->tick(frame);
+
+    stage::Director::getInstance()->mainLoop();
+    _lastFrame = frame;
+    afterFrame(frame);
+    return true;
 }
 
 bool Launcher::pollWindow(uint64_t frame, std::vector<InputEvent>& events)

@@ -4,6 +4,7 @@
 // recording and the state file at exit.
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "desktop/Options.h"
 
 namespace stage {
+class RenderBackend;
 class View;
 }
 
@@ -34,6 +36,25 @@ public:
     bool prepare(std::string& error);
     // Starts up, runs the frames and shuts down; the process exit code.
     int run();
+
+    // The same run a frame at a time, for a tool that drives the game itself
+    // (the level solver): start, then frames until `stepFrame` returns false,
+    // then finish. False from `start` when the run cannot start (finish is
+    // still called).
+    bool start();
+    // Runs the next frame: the script's events for it, then `events` (their
+    // frame numbers are not read), then the update. False once the run has
+    // ended (`--frames` reached, the window closed, the game ended itself)
+    // and no frame was run.
+    bool stepFrame(const std::vector<InputEvent>& events = {});
+    void finish();
+    // The number of the last frame run (0 before the first).
+    uint64_t getLastFrame() const { return _lastFrame; }
+
+    // What a headless run draws on, in place of the software surface (a
+    // search that never looks at a frame draws on nothing). Set before start.
+    using BackendFactory = std::function<std::unique_ptr<stage::RenderBackend>(int width, int height)>;
+    void setHeadlessBackendFactory(BackendFactory factory) { _headlessBackendFactory = std::move(factory); }
     // The options with every default filled in and every path absolute
     // (after prepare).
     const Options& getOptions() const { return _options; }
@@ -48,6 +69,8 @@ private:
     // The Java host (unless --no-host), then the game's start-up hook.
     void startHost();
     void runFrames();
+    // False when the window asked to close.
+    bool runFrame(uint64_t frame, const std::vector<InputEvent>& extra);
     void shutDown();
     // False when the window asked to close.
     bool pollWindow(uint64_t frame, std::vector<InputEvent>& events);
@@ -66,6 +89,8 @@ private:
     std::ofstream _record;
     uint64_t _lastFrame = 0;
     bool _sdlVideo = false;
+    bool _ended = false;
+    BackendFactory _headlessBackendFactory;
 };
 
 } // namespace pocko
