@@ -986,6 +986,7 @@ struct MirrorCase {
     bool alias;
     int scale;
     float x, y;  // bottom-left corner, points
+    bool overOthers = false;  // drawn over a see-through sprite, not only the clear
 };
 
 class MirroredCopyTest : public RenderTest, public ::testing::WithParamInterface<MirrorCase> {};
@@ -1009,6 +1010,16 @@ TEST_P(MirroredCopyTest, PixelsAreSdlsOwn)
     sprite->setScale(static_cast<float>(c.scale));
     sprite->setFlippedX(c.flipX);
     sprite->setFlippedY(c.flipY);
+    constexpr int UNDER_W = 40;
+    constexpr int UNDER_H = 30;
+    Texture2D* under = paintedTexture(UNDER_W, UNDER_H, [](int x, int y) { return layerTexel(true, y, x); });
+    if (c.overOthers) {
+        Sprite* below = Sprite::createWithTexture(under);
+        ASSERT_TRUE(below);
+        below->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        below->setPosition(4, 6);
+        root->addChild(below);
+    }
     root->addChild(sprite);
     // Drawn twice: the second frame draws from the kept copy.
     drawFrame();
@@ -1020,6 +1031,15 @@ TEST_P(MirroredCopyTest, PixelsAreSdlsOwn)
     ASSERT_TRUE(sdl);
     SDL_SetRenderDrawColor(sdl, BACKGROUND.r, BACKGROUND.g, BACKGROUND.b, BACKGROUND.a);
     SDL_RenderClear(sdl);
+    SDL_Texture* underTexture =
+        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, UNDER_W, UNDER_H);
+    ASSERT_TRUE(underTexture);
+    if (c.overOthers) {
+        SDL_UpdateTexture(underTexture, nullptr, under->getPixels().data(), UNDER_W * 4);
+        SDL_SetTextureBlendMode(underTexture, SDL_BLENDMODE_BLEND);
+        const SDL_FRect underTo{4, FRAME_H - 6.f - UNDER_H, UNDER_W, UNDER_H};
+        SDL_RenderCopyF(sdl, underTexture, nullptr, &underTo);
+    }
     SDL_Texture* texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, SHEET_W, SHEET_H);
     ASSERT_TRUE(texture);
     SDL_UpdateTexture(texture, nullptr, sheet->getPixels().data(), SHEET_W * 4);
@@ -1044,6 +1064,7 @@ TEST_P(MirroredCopyTest, PixelsAreSdlsOwn)
             }
         }
     SDL_DestroyTexture(texture);
+    SDL_DestroyTexture(underTexture);
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(frame);
 }
@@ -1053,7 +1074,9 @@ INSTANTIATE_TEST_SUITE_P(Flips, MirroredCopyTest,
                                            MirrorCase{"UpDownLinear", false, true, false, 3, 2, 1},
                                            MirrorCase{"BothWaysAlias", true, true, true, 2, 10, 8},
                                            MirrorCase{"LeftRightAlias", true, false, true, 3, 20, 2},
-                                           MirrorCase{"OffTheFrame", true, false, false, 3, -9, 30}),
+                                           MirrorCase{"OffTheFrame", true, false, false, 3, -9, 30},
+                                           MirrorCase{"OverOthersLinear", true, false, false, 2, 6, 4, true},
+                                           MirrorCase{"OverOthersBothWays", true, true, true, 3, 3, 2, true}),
                          [](const ::testing::TestParamInfo<MirrorCase>& param) {
                              return std::string(param.param.name);
                          });
