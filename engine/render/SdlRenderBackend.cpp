@@ -1075,6 +1075,10 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
         if (covers && scaleX == 1.f && scaleY == 1.f) _clearPending = false;
         else clearIfPending();
     }
+    if (_software && _drawing && blend == SDL_BLENDMODE_BLEND && orientation->angle == 0 &&
+        orientation->flip == SDL_FLIP_NONE && drawTinted(texture, source, footprint, color)) {
+        return true;
+    }
     SDL_SetTextureBlendMode(texture, blend);
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
@@ -1089,6 +1093,65 @@ bool SdlRenderBackend::drawRectangle(SDL_Texture* texture, const PixelVertex* co
         target = SDL_FRect{cx - footprint.h * 0.5f, cy - footprint.w * 0.5f, footprint.h, footprint.w};
     }
     return SDL_RenderCopyExF(_renderer, texture, &source, &target, orientation->angle, nullptr, orientation->flip) == 0;
+}
+
+bool SdlRenderBackend::drawTinted(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& footprint,
+                                  const Color4B& color)
+{
+    // Only an unscaled copy of RGBA texels into the headless frame, as SDL
+    // would blit it; an untinted one SDL blends another way.
+    if (color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255) return false;
+    Uint32 format = 0;
+    if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0 || format != SDL_PIXELFORMAT_RGBA32)
+        return false;
+    const int width = static_cast<int>(footprint.w);
+    const int height = static_cast<int>(footprint.h);
+    if (!_surface || width != source.w || height != source.h) return false;
+    float scaleX = 1.f;
+    float scaleY = 1.f;
+    SDL_RenderGetScale(_renderer, &scaleX, &scaleY);
+    if (scaleX != 1.f || scaleY != 1.f) return false;
+    int pitch = 0;
+    const uint8_t* texels = frameTexels(texture, pitch);
+    if (!texels) return false;
+    const int left = static_cast<int>(footprint.x);
+    const int top = static_cast<int>(footprint.y);
+    SDL_Rect target{left, top, width, height};
+    const SDL_Rect frame = drawableFrame();
+    if (!SDL_IntersectRect(&target, &frame, &target)) return true;
+    const bool tintColour = color.r != 255 || color.g != 255 || color.b != 255;
+    const bool tintAlpha = color.a != 255;
+    // SDL's blitter for a tinted, blended copy of these texels: the tint
+    // first, then the texel's colour weighted by its alpha, then over the
+    // pixel below, each step divided by 255 and cut to a whole value.
+    const uint32_t mr = color.r, mg = color.g, mb = color.b, ma = color.a;
+    auto* pixels = static_cast<uint8_t*>(_surface->pixels);
+    for (int y = target.y; y < target.y + target.h; ++y) {
+        const uint8_t* from = texels + static_cast<std::size_t>(source.y + y - top) * pitch +
+                              static_cast<std::size_t>(source.x + target.x - left) * 4;
+        uint8_t* to = pixels + static_cast<std::size_t>(y) * _surface->pitch + static_cast<std::size_t>(target.x) * 4;
+        for (int x = 0; x < target.w; ++x, from += 4, to += 4) {
+            uint32_t sr = from[0], sg = from[1], sb = from[2], sa = from[3];
+            if (tintColour) {
+                sr = sr * mr / 255;
+                sg = sg * mg / 255;
+                sb = sb * mb / 255;
+            }
+            if (tintAlpha) sa = sa * ma / 255;
+            if (sa == 0) continue;
+            if (sa < 255) {
+                sr = sr * sa / 255;
+                sg = sg * sa / 255;
+                sb = sb * sa / 255;
+            }
+            const uint32_t rest = 255 - sa;
+            to[0] = static_cast<uint8_t>(sr + rest * to[0] / 255);
+            to[1] = static_cast<uint8_t>(sg + rest * to[1] / 255);
+            to[2] = static_cast<uint8_t>(sb + rest * to[2] / 255);
+            to[3] = static_cast<uint8_t>(sa + rest * to[3] / 255);
+        }
+    }
+    return true;
 }
 
 bool SdlRenderBackend::submitSoftware(SDL_Texture* texture, const PixelVertex* vertices, std::size_t vertexCount,

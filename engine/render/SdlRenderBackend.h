@@ -73,6 +73,9 @@ private:
     bool submitSoftware(SDL_Texture* texture, const PixelVertex* vertices, std::size_t vertexCount,
                         const uint16_t* indices, std::size_t indexCount, SDL_BlendMode blend);
     bool drawRectangle(SDL_Texture* texture, const PixelVertex* const corners[6], SDL_BlendMode blend);
+    // A blended, tinted, unscaled copy blended into the headless frame here,
+    // to the pixels SDL's own blitter gives; false: left to SDL.
+    bool drawTinted(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& footprint, const Color4B& color);
 
     // The software renderer's own scaler is slow and, for a blended copy,
     // scales into a fresh surface on every draw. A copy of a texture

@@ -986,6 +986,7 @@ struct MirrorCase {
     bool alias;
     int scale;
     float x, y;  // bottom-left corner, points
+    bool overOthers = false;  // drawn over a see-through sprite, not only the clear
 };
 
 class MirroredCopyTest : public RenderTest, public ::testing::WithParamInterface<MirrorCase> {};
@@ -1009,6 +1010,16 @@ TEST_P(MirroredCopyTest, PixelsAreSdlsOwn)
     sprite->setScale(static_cast<float>(c.scale));
     sprite->setFlippedX(c.flipX);
     sprite->setFlippedY(c.flipY);
+    constexpr int UNDER_W = 40;
+    constexpr int UNDER_H = 30;
+    Texture2D* under = paintedTexture(UNDER_W, UNDER_H, [](int x, int y) { return layerTexel(true, y, x); });
+    if (c.overOthers) {
+        Sprite* below = Sprite::createWithTexture(under);
+        ASSERT_TRUE(below);
+        below->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        below->setPosition(4, 6);
+        root->addChild(below);
+    }
     root->addChild(sprite);
     // Drawn twice: the second frame draws from the kept copy.
     drawFrame();
@@ -1020,6 +1031,15 @@ TEST_P(MirroredCopyTest, PixelsAreSdlsOwn)
     ASSERT_TRUE(sdl);
     SDL_SetRenderDrawColor(sdl, BACKGROUND.r, BACKGROUND.g, BACKGROUND.b, BACKGROUND.a);
     SDL_RenderClear(sdl);
+    SDL_Texture* underTexture =
+        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, UNDER_W, UNDER_H);
+    ASSERT_TRUE(underTexture);
+    if (c.overOthers) {
+        SDL_UpdateTexture(underTexture, nullptr, under->getPixels().data(), UNDER_W * 4);
+        SDL_SetTextureBlendMode(underTexture, SDL_BLENDMODE_BLEND);
+        const SDL_FRect underTo{4, FRAME_H - 6.f - UNDER_H, UNDER_W, UNDER_H};
+        SDL_RenderCopyF(sdl, underTexture, nullptr, &underTo);
+    }
     SDL_Texture* texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, SHEET_W, SHEET_H);
     ASSERT_TRUE(texture);
     SDL_UpdateTexture(texture, nullptr, sheet->getPixels().data(), SHEET_W * 4);
@@ -1044,6 +1064,7 @@ TEST_P(MirroredCopyTest, PixelsAreSdlsOwn)
             }
         }
     SDL_DestroyTexture(texture);
+    SDL_DestroyTexture(underTexture);
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(frame);
 }
@@ -1053,10 +1074,109 @@ INSTANTIATE_TEST_SUITE_P(Flips, MirroredCopyTest,
                                            MirrorCase{"UpDownLinear", false, true, false, 3, 2, 1},
                                            MirrorCase{"BothWaysAlias", true, true, true, 2, 10, 8},
                                            MirrorCase{"LeftRightAlias", true, false, true, 3, 20, 2},
-                                           MirrorCase{"OffTheFrame", true, false, false, 3, -9, 30}),
+                                           MirrorCase{"OffTheFrame", true, false, false, 3, -9, 30},
+                                           MirrorCase{"OverOthersLinear", true, false, false, 2, 6, 4, true},
+                                           MirrorCase{"OverOthersBothWays", true, true, true, 3, 3, 2, true}),
                          [](const ::testing::TestParamInfo<MirrorCase>& param) {
                              return std::string(param.param.name);
                          });
+
+// A tinted or faded sprite over see-through others: every pixel is the one
+// SDL's own renderer gives for the same copies, unscaled or scaled, tinted,
+// faded or both, and where it runs off the frame.
+struct TintCase {
+    const char* name;
+    Color3B tint;
+    uint8_t opacity;
+    int scale;
+    float x, y;  // bottom-left corner, points
+};
+
+class TintedCopyTest : public RenderTest, public ::testing::WithParamInterface<TintCase> {};
+
+TEST_P(TintedCopyTest, PixelsAreSdlsOwn)
+{
+    const TintCase& c = GetParam();
+    constexpr int UNDER_W = 40;
+    constexpr int UNDER_H = 30;
+    constexpr int SHEET_W = 24;
+    constexpr int SHEET_H = 16;
+    const SDL_Rect frameRect{3, 2, 17, 12};
+    Texture2D* under = paintedTexture(UNDER_W, UNDER_H, [](int x, int y) { return layerTexel(true, y, x); });
+    Texture2D* sheet = paintedTexture(SHEET_W, SHEET_H, [](int x, int y) { return layerTexel(true, x, y); });
+    Sprite* below = Sprite::createWithTexture(under);
+    ASSERT_TRUE(below);
+    below->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    below->setPosition(4, 6);
+    root->addChild(below);
+    Sprite* sprite = Sprite::createWithTexture(
+        sheet, Rect(static_cast<float>(frameRect.x), static_cast<float>(frameRect.y), static_cast<float>(frameRect.w),
+                    static_cast<float>(frameRect.h)));
+    ASSERT_TRUE(sprite);
+    sprite->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    sprite->setPosition(c.x, c.y);
+    sprite->setScale(static_cast<float>(c.scale));
+    sprite->setColor(c.tint);
+    sprite->setOpacity(c.opacity);
+    root->addChild(sprite);
+    // Drawn twice: a scaled sprite's second frame draws from its kept copy.
+    drawFrame();
+    drawFrame();
+
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, FRAME_W, FRAME_H, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(frame);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(frame);
+    ASSERT_TRUE(sdl);
+    SDL_SetRenderDrawColor(sdl, BACKGROUND.r, BACKGROUND.g, BACKGROUND.b, BACKGROUND.a);
+    SDL_RenderClear(sdl);
+    auto upload = [&](Texture2D* from, int w, int h) {
+        SDL_Texture* texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (texture) {
+            SDL_UpdateTexture(texture, nullptr, from->getPixels().data(), w * 4);
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        }
+        return texture;
+    };
+    SDL_Texture* underTexture = upload(under, UNDER_W, UNDER_H);
+    SDL_Texture* sheetTexture = upload(sheet, SHEET_W, SHEET_H);
+    ASSERT_TRUE(underTexture && sheetTexture);
+    const SDL_FRect underTo{4, FRAME_H - 6.f - UNDER_H, UNDER_W, UNDER_H};
+    SDL_RenderCopyF(sdl, underTexture, nullptr, &underTo);
+    SDL_SetTextureColorMod(sheetTexture, c.tint.r, c.tint.g, c.tint.b);
+    SDL_SetTextureAlphaMod(sheetTexture, c.opacity);
+    const float w = static_cast<float>(frameRect.w * c.scale);
+    const float h = static_cast<float>(frameRect.h * c.scale);
+    const SDL_FRect to{c.x, FRAME_H - c.y - h, w, h};
+    SDL_RenderCopyF(sdl, sheetTexture, &frameRect, &to);
+    SDL_RenderFlush(sdl);
+    int wrong = 0;
+    for (int y = 0; y < FRAME_H && wrong < 5; ++y)
+        for (int x = 0; x < FRAME_W && wrong < 5; ++x) {
+            const uint8_t* e = static_cast<const uint8_t*>(frame->pixels) + y * frame->pitch + x * 4;
+            const Color4B got = pixel(x, y);
+            if (got.r != e[0] || got.g != e[1] || got.b != e[2] || got.a != e[3]) {
+                ++wrong;
+                ADD_FAILURE() << "pixel (" << x << ", " << y << "): got (" << int(got.r) << "," << int(got.g) << ","
+                              << int(got.b) << "," << int(got.a) << ") expected (" << int(e[0]) << "," << int(e[1])
+                              << "," << int(e[2]) << "," << int(e[3]) << ")";
+            }
+        }
+    SDL_DestroyTexture(sheetTexture);
+    SDL_DestroyTexture(underTexture);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tints, TintedCopyTest,
+                         ::testing::Values(TintCase{"Faded", Color3B(255, 255, 255), 137, 1, 10, 12},
+                                           TintCase{"Tinted", Color3B(200, 90, 17), 255, 1, 6, 9},
+                                           TintCase{"TintedAndFaded", Color3B(31, 250, 128), 61, 1, 12, 20},
+                                           TintCase{"ScaledAndFaded", Color3B(255, 255, 255), 200, 2, 5, 4},
+                                           TintCase{"ScaledTintedFaded", Color3B(120, 220, 255), 99, 3, 2, 1},
+                                           TintCase{"BetweenPixels", Color3B(90, 255, 160), 222, 1, 7.6f, 10.3f},
+                                           TintCase{"OffTheFrame", Color3B(180, 60, 240), 150, 2, -9, 30}),
+                         [](const ::testing::TestParamInfo<TintCase>& param) { return std::string(param.param.name); });
 
 // A copy waiting for the frame still shows the pixels its texture had when
 // it was drawn, even when they are replaced before the frame ends.
