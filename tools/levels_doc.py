@@ -173,7 +173,9 @@ def render(measures, solver):
              "are not counted. Density is creatures per 100 cells, so length x density / 100 is the creature count. "
              "Hazards are the traps and creature kinds present; **new** marks those no earlier level has. Solver effort is the "
              "search nodes the solver expanded, its time the wall seconds it took; the replay's time is its frames "
-             "at 60 a second; bot deaths are those of the simple bot, where measured.", ""]
+             "at 60 a second; bot deaths are those of a simple bot (`tools/simple_bot.py`: it holds right, jumps every "
+             "1.5 s and continues at the checkpoint after each death, until it finishes, its lives run out or 90 s "
+             "pass), where measured.", ""]
     names = {1: "Grassland"}
     names.update(levelsource.NAMES)
     for world in range(1, 6):
@@ -230,6 +232,7 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--assets", default=os.path.join(ROOT, "build", "desktop", "assets"))
     parser.add_argument("--solver", default=os.path.join(ROOT, "docs", "levels-solver.json"))
+    parser.add_argument("--bot", default=os.path.join(ROOT, "docs", "levels-bot.json"))
     parser.add_argument("--out", default=os.path.join(ROOT, "docs", "levels.md"))
     parser.add_argument("--check", action="store_true")
     args = parser.parse_args(argv)
@@ -246,7 +249,13 @@ def main(argv):
             print("levels_doc: Level%d.tmx cannot be read (%s); build the levels target first" % (n, e),
                   file=sys.stderr)
             return 1
-    text = render(measures, loadSolver(args.solver))
+    records = loadSolver(args.solver)
+    # The simple bot's deaths (tools/simple_bot.py) join the solver's record of the level.
+    for number, bot in loadSolver(args.bot).items():
+        merged = dict(records.get(number, {}))
+        merged.update({k: v for k, v in bot.items() if k.startswith("bot_")})
+        records[number] = merged
+    text = render(measures, records)
     if args.check:
         try:
             with open(args.out) as f:
