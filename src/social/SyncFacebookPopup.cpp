@@ -3,6 +3,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
 #include "engine/core/NotificationCenter.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
@@ -69,7 +70,7 @@ void SyncFacebookPopup::createBackgroundPopup()
 
     // The veil over the board while the login and the sync run.
     if (Sprite* veil = UiFactory::createSprite(SHADE_FRAME)) {
-        veil->setScale(SHADE_SCALE);
+        coverWindow(veil, Director::getInstance()->getWinSize());
         veil->setPosition(Vec2::ZERO);
         veil->setOpacity(0);
         addChild(veil, VEIL_Z);

@@ -60,7 +60,7 @@ void BasePopup::createUI()
     setVisible(false);
 
     if (Sprite* tile = UiFactory::createSprite(SHADE_FRAME)) {
-        tile->setScale(SHADE_SCALE);
+        coverWindow(tile, _windowSize);
         _shade = tile;
     } else {
         LayerColor* veil = LayerColor::create(FALLBACK_SHADE, _windowSize.width * 4.f, _windowSize.height * 4.f);
@@ -123,6 +123,17 @@ void BasePopup::setListeners()
 bool BasePopup::onShadowTouchBegan(Touch*, Event*)
 {
     return true;
+}
+
+void BasePopup::coverWindow(Sprite* tile, const Size& window)
+{
+    const Size size = tile->getContentSize();
+    if (size.width <= 0.f || size.height <= 0.f) return;
+    // Centred on the window's top centre: the window's width across, twice
+    // its height down (the upper half lies above the window), plus a point
+    // so no edge shows.
+    tile->setScaleX((window.width + 1.f) / size.width);
+    tile->setScaleY((window.height * 2.f + 1.f) / size.height);
 }
 
 void BasePopup::showDialog(Ref*)

@@ -20,8 +20,10 @@ public:
     static constexpr const char* SHADE_FRAME = "shadow_tile.png";
     static constexpr const char* DEFAULT_BOARD = "popup_background_02.png";
     static constexpr const char* CLOSE_ICON = "popup_reuse_exit_btn.png";
-    // The shade is a small tile blown up to cover any screen.
-    static constexpr float SHADE_SCALE = 500.f;
+    // The shade is a small tile blown up to cover the screen: stretched over
+    // the window around the popup's origin, the top centre (a far larger
+    // tile would be scaled again every frame it fades).
+    static void coverWindow(stage::Sprite* tile, const stage::Size& window);
     static constexpr float SHADE_SHOW_SECONDS = 0.2f;
     static constexpr float BOARD_FADE_SECONDS = 0.1f;
     static constexpr float FIRST_DROP_SECONDS = 0.15f;

@@ -129,7 +129,9 @@ TEST_F(LevelLayerTest, FreshPlayerHasNoStarsTheMarkerOnLevelOneAndOnlyLevelOneOp
     // Every level shows its icon, its diamond and its number, never a star.
     for (stage::Node* world : map->getContentNode()->getChildren())
         for (stage::Node* level : world->getChildren())
-            if (level->getTag() == LevelLayer::LEVEL_NODE_TAG) EXPECT_EQ(level->getChildrenCount(), 3u);
+            if (level->getTag() == LevelLayer::LEVEL_NODE_TAG) {
+                EXPECT_EQ(level->getChildrenCount(), 3u);
+            }
 
     tapLevel(2);
     EXPECT_TRUE(opened.empty());
@@ -226,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, RateQuestion,
     testing::Values(RateCase{"ThreeLaters", "LLL", {5, 10, 15}, 25}, RateCase{"YesAtOnce", "Y", {5}, 15},
                     RateCase{"LaterThenYes", "LY", {5, 10}, 20}),
-    [](const testing::TestParamInfo<RateCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RateCase>& param) { return std::string(param.param.name); });
 
 TEST_F(LevelLayerTest, NoRatingQuestionBeforeThreeLevelsAreDone)
 {
@@ -305,7 +307,7 @@ TEST_P(LivesOnEntry, EmptyStockBecomesThreeInBothCopies)
 
 INSTANTIATE_TEST_SUITE_P(Lives, LivesOnEntry,
                          testing::Values(RefillCase{"NoneLeft", 0, 3}, RefillCase{"OneLeft", 1, 1}),
-                         [](const testing::TestParamInfo<RefillCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RefillCase>& param) { return std::string(param.param.name); });
 
 TEST_F(LevelLayerTest, FriendsOnLevelsOutsideTheCatalogueAreSkipped)
 {
