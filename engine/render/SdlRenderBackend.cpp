@@ -455,6 +455,43 @@ void SdlRenderBackend::analyse(ScaledCopy& copy, const uint8_t* pixels, int pitc
     copy.analysed = true;
 }
 
+SDL_Surface* SdlRenderBackend::stretchSource(Texture2D* texture, const SDL_Rect& source, int width, int height,
+                                             bool nearest) const
+{
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    if (bytes > SCALED_COPY_MAX_BYTES) return nullptr;
+    const int texW = texture->getPixelsWide();
+    const int texH = texture->getPixelsHigh();
+    if (source.x < 0 || source.y < 0 || source.x + source.w > texW || source.y + source.h > texH) return nullptr;
+    // The texture's own pixels are what its upload holds; SDL scales them
+    // here exactly as it does when it scales a copy through a surface of the
+    // drawn size (its way at the frame's edges).
+    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture->getPixels().data()), texW,
+                                                            texH, 32, texW * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    bool stretched = false;
+    if (whole && scaled) {
+        SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
+        SDL_Rect from = source;
+        stretched = (nearest ? SDL_SoftStretch(whole, &from, scaled, nullptr)
+                             : SDL_SoftStretchLinear(whole, &from, scaled, nullptr)) == 0;
+    }
+    if (whole) SDL_FreeSurface(whole);
+    if (stretched) return scaled;
+    if (scaled) SDL_FreeSurface(scaled);
+    return nullptr;
+}
+
+SdlRenderBackend::ScaledCopy* SdlRenderBackend::keepCopy(const ScaledKey& key, ScaledCopy entry, SDL_Texture* texture,
+                                                         int width, int height)
+{
+    entry.texture = texture;
+    entry.bytes = static_cast<std::size_t>(width) * height * 4;
+    entry.lastFrame = _frameNumber;
+    _scaledBytes += entry.bytes;
+    return &_scaled.emplace(key, std::move(entry)).first->second;
+}
+
 SdlRenderBackend::ScaledCopy* SdlRenderBackend::scaledCopy(Texture2D* texture, const SDL_Rect& source, int width,
                                                            int height, bool nearest, bool withBands)
 {
@@ -473,44 +510,21 @@ SdlRenderBackend::ScaledCopy* SdlRenderBackend::scaledCopy(Texture2D* texture, c
         }
         return &copy;
     }
-    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
-    if (bytes > SCALED_COPY_MAX_BYTES) return nullptr;
-    const int texW = texture->getPixelsWide();
-    const int texH = texture->getPixelsHigh();
-    if (source.x < 0 || source.y < 0 || source.x + source.w > texW || source.y + source.h > texH) return nullptr;
-    // The texture's own pixels are what its upload holds; SDL scales them
-    // here exactly as it does when it scales a copy through a surface of the
-    // drawn size (its way at the frame's edges).
-    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture->getPixels().data()), texW,
-                                                            texH, 32, texW * 4, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Texture* copy = nullptr;
+    SDL_Surface* scaled = stretchSource(texture, source, width, height, nearest);
+    if (!scaled) return nullptr;
     ScaledCopy entry;
-    if (whole && scaled) {
-        SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
-        SDL_Rect from = source;
-        int result = nearest ? SDL_SoftStretch(whole, &from, scaled, nullptr)
-                             : SDL_SoftStretchLinear(whole, &from, scaled, nullptr);
-        if (result == 0) {
-            // Only a copy drawn blended is looked at for its alpha; one drawn
-            // with a colour, or opaque, never needs it.
-            if (withBands) analyse(entry, static_cast<const uint8_t*>(scaled->pixels), scaled->pitch, width, height);
-            // Streaming, so that the blender below can read the copy's texels.
-            copy = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
-            if (copy && SDL_UpdateTexture(copy, nullptr, scaled->pixels, scaled->pitch) != 0) {
-                SDL_DestroyTexture(copy);
-                copy = nullptr;
-            }
-        }
+    // Only a copy drawn blended is looked at for its alpha; one drawn with a
+    // colour, or opaque, never needs it.
+    if (withBands) analyse(entry, static_cast<const uint8_t*>(scaled->pixels), scaled->pitch, width, height);
+    // Streaming, so that the blender below can read the copy's texels.
+    SDL_Texture* copy =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (copy && SDL_UpdateTexture(copy, nullptr, scaled->pixels, scaled->pitch) != 0) {
+        SDL_DestroyTexture(copy);
+        copy = nullptr;
     }
-    if (scaled) SDL_FreeSurface(scaled);
-    if (whole) SDL_FreeSurface(whole);
-    if (!copy) return nullptr;
-    entry.texture = copy;
-    entry.bytes = bytes;
-    entry.lastFrame = _frameNumber;
-    _scaledBytes += bytes;
-    return &_scaled.emplace(key, std::move(entry)).first->second;
+    SDL_FreeSurface(scaled);
+    return copy ? keepCopy(key, std::move(entry), copy, width, height) : nullptr;
 }
 
 SdlRenderBackend::ScaledCopy* SdlRenderBackend::mirroredCopy(Texture2D* texture, const SDL_Rect& source, int width,
@@ -523,54 +537,34 @@ SdlRenderBackend::ScaledCopy* SdlRenderBackend::mirroredCopy(Texture2D* texture,
         found->second.lastFrame = _frameNumber;
         return found->second.texture ? &found->second : nullptr;
     }
-    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
-    if (bytes > SCALED_COPY_MAX_BYTES) return nullptr;
-    const int texW = texture->getPixelsWide();
-    const int texH = texture->getPixelsHigh();
-    if (source.x < 0 || source.y < 0 || source.x + source.w > texW || source.y + source.h > texH) return nullptr;
     // SDL scales the source rectangle into a surface of the drawn size,
     // mirrors that texel for texel and blends the result; its surface holds
     // ARGB8888 texels, and blending those over the frame is not quite
     // blending RGBA ones, so the copy keeps that form too.
-    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture->getPixels().data()), texW,
-                                                            texH, 32, texW * 4, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* scaled = stretchSource(texture, source, width, height, nearest);
+    if (!scaled) return nullptr;
     SDL_Surface* mirrored = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Texture* copy = nullptr;
-    if (whole && scaled && mirrored) {
-        SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
-        SDL_Rect from = source;
-        const int result = nearest ? SDL_SoftStretch(whole, &from, scaled, nullptr)
-                                   : SDL_SoftStretchLinear(whole, &from, scaled, nullptr);
-        if (result == 0 && SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, scaled->pixels, scaled->pitch,
-                                             SDL_PIXELFORMAT_ARGB8888, mirrored->pixels, mirrored->pitch) == 0) {
-            auto* texels = static_cast<uint32_t*>(mirrored->pixels);
-            const int stride = mirrored->pitch / 4;
-            if (flip & SDL_FLIP_HORIZONTAL) {
-                for (int y = 0; y < height; ++y) std::reverse(texels + y * stride, texels + y * stride + width);
-            }
-            if (flip & SDL_FLIP_VERTICAL) {
-                for (int y = 0; y < height / 2; ++y)
-                    std::swap_ranges(texels + y * stride, texels + y * stride + width,
-                                     texels + (height - 1 - y) * stride);
-            }
-            copy = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
-            if (copy && SDL_UpdateTexture(copy, nullptr, mirrored->pixels, mirrored->pitch) != 0) {
-                SDL_DestroyTexture(copy);
-                copy = nullptr;
-            }
+    if (mirrored && SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, scaled->pixels, scaled->pitch,
+                                      SDL_PIXELFORMAT_ARGB8888, mirrored->pixels, mirrored->pitch) == 0) {
+        auto* texels = static_cast<uint32_t*>(mirrored->pixels);
+        const int stride = mirrored->pitch / 4;
+        if (flip & SDL_FLIP_HORIZONTAL) {
+            for (int y = 0; y < height; ++y) std::reverse(texels + y * stride, texels + y * stride + width);
+        }
+        if (flip & SDL_FLIP_VERTICAL) {
+            for (int y = 0; y < height / 2; ++y)
+                std::swap_ranges(texels + y * stride, texels + y * stride + width, texels + (height - 1 - y) * stride);
+        }
+        copy = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+        if (copy && SDL_UpdateTexture(copy, nullptr, mirrored->pixels, mirrored->pitch) != 0) {
+            SDL_DestroyTexture(copy);
+            copy = nullptr;
         }
     }
     if (mirrored) SDL_FreeSurface(mirrored);
-    if (scaled) SDL_FreeSurface(scaled);
-    if (whole) SDL_FreeSurface(whole);
-    if (!copy) return nullptr;
-    ScaledCopy entry;
-    entry.texture = copy;
-    entry.bytes = bytes;
-    entry.lastFrame = _frameNumber;
-    _scaledBytes += bytes;
-    return &_scaled.emplace(key, std::move(entry)).first->second;
+    SDL_FreeSurface(scaled);
+    return copy ? keepCopy(key, ScaledCopy{}, copy, width, height) : nullptr;
 }
 
 const uint8_t* SdlRenderBackend::frameTexels(SDL_Texture* texture, int& pitch)

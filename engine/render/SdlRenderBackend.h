@@ -115,6 +115,12 @@ private:
     // The scaled copy of `source` from `texture` at `width` x `height`, or
     // null when it cannot be made; `withBands` when its bands and runs are
     // wanted too.
+    // The source rectangle stretched to width x height by SDL's own scaler,
+    // as RGBA texels (the caller frees it); null when it would be too large,
+    // lies outside the texture or cannot be made.
+    SDL_Surface* stretchSource(Texture2D* texture, const SDL_Rect& source, int width, int height, bool nearest) const;
+    // Keeps a made copy under its key, counted against the cache's bytes.
+    ScaledCopy* keepCopy(const ScaledKey& key, ScaledCopy entry, SDL_Texture* texture, int width, int height);
     ScaledCopy* scaledCopy(Texture2D* texture, const SDL_Rect& source, int width, int height, bool nearest,
                            bool withBands);
     // The same, mirrored by `flip`, in the form SDL's software renderer

@@ -308,16 +308,16 @@ bool ShopScene::init()
 void ShopScene::buildCategoryButtons()
 {
     const Size visible = Director::getInstance()->getVisibleSize();
-    for (const CategoryButton& spec : CATEGORY_BUTTONS) {
-        auto handler = spec.handler;
-        SimpleTogleButton* button = SimpleTogleButton::create(spec.normal, spec.selected, [this, handler](Ref* sender) {
+    for (const CategoryButton& category : CATEGORY_BUTTONS) {
+        auto handler = category.handler;
+        SimpleTogleButton* button = SimpleTogleButton::create(category.normal, category.selected, [this, handler](Ref* sender) {
             (this->*handler)(sender);
         });
         if (!button) continue;
         button->setGroup(CATEGORY_GROUP);
         Menu* menu = Menu::createWithItem(button);
         menu->setPosition(Vec2::ZERO);
-        button->setPosition(Vec2(button->getContentSize().width / 2.f + 12.f, visible.height * spec.heightShare));
+        button->setPosition(Vec2(button->getContentSize().width / 2.f + 12.f, visible.height * category.heightShare));
         addChild(menu, 5);
         _categoryButtons.push_back(button);
     }

@@ -839,6 +839,25 @@ TEST_F(RenderTest, SeeThroughCopiesGiveSdlsOwnPixels)
 // copies no later opaque texel covers. The frame must be the one SDL's own
 // blitter gives when it draws every copy in turn: whatever overlaps, runs off
 // the frame, is cut by a clip, scaled, or drawn by SDL in between.
+// Compares a frame with SDL's own drawing of it, naming the first few
+// pixels that differ.
+template <typename Pixel>
+void expectSameAsSdl(const SDL_Surface* expected, int width, int height, Pixel pixel)
+{
+    int wrong = 0;
+    for (int y = 0; y < height && wrong < 5; ++y)
+        for (int x = 0; x < width && wrong < 5; ++x) {
+            const uint8_t* e = static_cast<const uint8_t*>(expected->pixels) + y * expected->pitch + x * 4;
+            const Color4B got = pixel(x, y);
+            if (got.r != e[0] || got.g != e[1] || got.b != e[2] || got.a != e[3]) {
+                ++wrong;
+                ADD_FAILURE() << "pixel (" << x << ", " << y << "): got (" << int(got.r) << "," << int(got.g) << ","
+                              << int(got.b) << "," << int(got.a) << ") expected (" << int(e[0]) << "," << int(e[1])
+                              << "," << int(e[2]) << "," << int(e[3]) << ")";
+            }
+        }
+}
+
 struct LayerCase {
     const char* name;
     struct Layer {
@@ -923,18 +942,7 @@ TEST_P(LayeredCopyTest, FrameIsSdlsOwnDrawingOfEveryCopy)
         if (drawn != picture) SDL_FreeSurface(drawn);
         SDL_FreeSurface(picture);
     }
-    int wrong = 0;
-    for (int y = 0; y < FRAME_H && wrong < 5; ++y)
-        for (int x = 0; x < FRAME_W && wrong < 5; ++x) {
-            const uint8_t* e = static_cast<const uint8_t*>(frame->pixels) + y * frame->pitch + x * 4;
-            const Color4B got = pixel(x, y);
-            if (got.r != e[0] || got.g != e[1] || got.b != e[2] || got.a != e[3]) {
-                ++wrong;
-                ADD_FAILURE() << "pixel (" << x << ", " << y << "): got (" << int(got.r) << "," << int(got.g) << ","
-                              << int(got.b) << "," << int(got.a) << ") expected (" << int(e[0]) << "," << int(e[1])
-                              << "," << int(e[2]) << "," << int(e[3]) << ")";
-            }
-        }
+    expectSameAsSdl(frame, FRAME_W, FRAME_H, [this](int x, int y) { return pixel(x, y); });
     SDL_FreeSurface(frame);
 }
 
@@ -1051,18 +1059,7 @@ TEST_P(MirroredCopyTest, PixelsAreSdlsOwn)
     const int flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
     SDL_RenderCopyExF(sdl, texture, &frameRect, &to, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     SDL_RenderFlush(sdl);
-    int wrong = 0;
-    for (int y = 0; y < FRAME_H && wrong < 5; ++y)
-        for (int x = 0; x < FRAME_W && wrong < 5; ++x) {
-            const uint8_t* e = static_cast<const uint8_t*>(frame->pixels) + y * frame->pitch + x * 4;
-            const Color4B got = pixel(x, y);
-            if (got.r != e[0] || got.g != e[1] || got.b != e[2] || got.a != e[3]) {
-                ++wrong;
-                ADD_FAILURE() << "pixel (" << x << ", " << y << "): got (" << int(got.r) << "," << int(got.g) << ","
-                              << int(got.b) << "," << int(got.a) << ") expected (" << int(e[0]) << "," << int(e[1])
-                              << "," << int(e[2]) << "," << int(e[3]) << ")";
-            }
-        }
+    expectSameAsSdl(frame, FRAME_W, FRAME_H, [this](int x, int y) { return pixel(x, y); });
     SDL_DestroyTexture(texture);
     SDL_DestroyTexture(underTexture);
     SDL_DestroyRenderer(sdl);
@@ -1150,18 +1147,7 @@ TEST_P(TintedCopyTest, PixelsAreSdlsOwn)
     const SDL_FRect to{c.x, FRAME_H - c.y - h, w, h};
     SDL_RenderCopyF(sdl, sheetTexture, &frameRect, &to);
     SDL_RenderFlush(sdl);
-    int wrong = 0;
-    for (int y = 0; y < FRAME_H && wrong < 5; ++y)
-        for (int x = 0; x < FRAME_W && wrong < 5; ++x) {
-            const uint8_t* e = static_cast<const uint8_t*>(frame->pixels) + y * frame->pitch + x * 4;
-            const Color4B got = pixel(x, y);
-            if (got.r != e[0] || got.g != e[1] || got.b != e[2] || got.a != e[3]) {
-                ++wrong;
-                ADD_FAILURE() << "pixel (" << x << ", " << y << "): got (" << int(got.r) << "," << int(got.g) << ","
-                              << int(got.b) << "," << int(got.a) << ") expected (" << int(e[0]) << "," << int(e[1])
-                              << "," << int(e[2]) << "," << int(e[3]) << ")";
-            }
-        }
+    expectSameAsSdl(frame, FRAME_W, FRAME_H, [this](int x, int y) { return pixel(x, y); });
     SDL_DestroyTexture(sheetTexture);
     SDL_DestroyTexture(underTexture);
     SDL_DestroyRenderer(sdl);
