@@ -36,7 +36,7 @@ SqlQuery& bindRow(SqlQuery& query, const ConfigInfo& record)
         .bind(record.getTurnOnSound())
         .bind(record.getIsFirstTime())
         .bind(record.getMaxLevel())
-        .bind(static_cast<double>(record.getLastReceiveLife()))
+        .bind(record.getLastReceiveLife())
         .bind(record.getLifeReceived());
 }
 

@@ -39,8 +39,8 @@ public:
     int getCurrMaxLevel() const { return _currMaxLevel; }
     void setCurrMaxLevel(int level) { _currMaxLevel = level; }
     // Seconds since the epoch.
-    float getLastReceiveLife() const { return _lastReceiveLife; }
-    void setLastReceiveLife(float time) { _lastReceiveLife = time; }
+    double getLastReceiveLife() const { return _lastReceiveLife; }
+    void setLastReceiveLife(double time) { _lastReceiveLife = time; }
     int getLifeReceived() const { return _lifeReceived; }
     void setLifeReceived(int lives) { _lifeReceived = lives; }
     // The access token is held in memory only: it is never written to the
@@ -82,7 +82,7 @@ private:
     bool _turnOnSound = true;
     bool _isFirstTime = true;
     int _maxLevel = 0;
-    float _lastReceiveLife = 0.0f;
+    double _lastReceiveLife = 0.0;
     int _lifeReceived = 0;
     bool _isScheduleNotify = false;
     int _currMaxLevel = 0;

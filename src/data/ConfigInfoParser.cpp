@@ -19,7 +19,7 @@ stage::Ref* ConfigInfoParser::parse(SQLite::Statement& statement)
     record->setTurnOnSound(statement.getColumn(7).getInt() == 1);
     record->setIsFirstTime(statement.getColumn(8).getInt() == 1);
     record->setMaxLevel(statement.getColumn(9).getInt());
-    record->setLastReceiveLife(static_cast<float>(statement.getColumn(10).getDouble()));
+    record->setLastReceiveLife(statement.getColumn(10).getDouble());
     record->setLifeReceived(statement.getColumn(11).getInt());
     return record;
 }

@@ -39,9 +39,9 @@ int GiftedLives::creditConfirmed(int listed)
 
     const int countBefore = config->getLifeReceived();
     const int livesBefore = Wallet::get(Wallet::Kind::Life);
-    const float timeBefore = config->getLastReceiveLife();
+    const double timeBefore = config->getLastReceiveLife();
     config->setLifeReceived(credit.receivedToday);
-    config->setLastReceiveLife(static_cast<float>(now));
+    config->setLastReceiveLife(now);
     bool stored = false;
     {
         DatabaseTransaction transaction;

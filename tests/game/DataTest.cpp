@@ -486,7 +486,8 @@ TEST_F(DataTest, EveryRecordSurvivesSaveAndLoad)
              c->setTurnOnSound(false);
              c->setIsFirstTime(false);
              c->setMaxLevel(12);
-             c->setLastReceiveLife(1234.5f);
+             // A time of this decade, to the quarter second.
+             c->setLastReceiveLife(1798243199.25);
              c->setLifeReceived(3);
              c->setFbId("100200300");
              c->setFbName("Zoë O'Neil");
@@ -501,7 +502,7 @@ TEST_F(DataTest, EveryRecordSurvivesSaveAndLoad)
              EXPECT_FALSE(c->getTurnOnSound());
              EXPECT_FALSE(c->getIsFirstTime());
              EXPECT_EQ(c->getMaxLevel(), 12);
-             EXPECT_FLOAT_EQ(c->getLastReceiveLife(), 1234.5f);
+             EXPECT_DOUBLE_EQ(c->getLastReceiveLife(), 1798243199.25);
              EXPECT_EQ(c->getLifeReceived(), 3);
              EXPECT_EQ(c->getFbId(), "100200300");
              EXPECT_EQ(c->getFbName(), "Zoë O'Neil");

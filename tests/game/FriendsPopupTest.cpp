@@ -169,9 +169,9 @@ TEST_P(GiftsAccepted, CreditOnlyOnTheServersWordWithinTheDailyLimit)
     const AcceptCase& c = GetParam();
     ConfigInfo* config = ConfigInfo::getInstance();
     config->setLifeReceived(c.receivedBefore);
-    config->setLastReceiveLife(c.lastDaysAgo < 0 ? 0.f : static_cast<float>(now - c.lastDaysAgo * DAY_SECONDS));
+    config->setLastReceiveLife(c.lastDaysAgo < 0 ? 0.0 : static_cast<double>(now - c.lastDaysAgo * DAY_SECONDS));
     ASSERT_TRUE(config->updateConfigInfo());
-    const float timeBefore = config->getLastReceiveLife();
+    const double timeBefore = config->getLastReceiveLife();
     const int livesBefore = Wallet::get(Wallet::Kind::Life);
     if (!c.marked) server->answer("/mark_received_gift", "{\"status\":500,\"message\":\"database down\"}");
 
@@ -203,7 +203,8 @@ TEST_P(GiftsAccepted, CreditOnlyOnTheServersWordWithinTheDailyLimit)
     config = ConfigInfo::getInstance();
     EXPECT_EQ(config->getLifeReceived(), c.countAfter);
     if (c.marked) {
-        EXPECT_NEAR(config->getLastReceiveLife(), now, 256.0);
+        // To the second: a time of today's epoch kept in a float was off by up to a minute.
+        EXPECT_NEAR(config->getLastReceiveLife(), now, 2.0);
     } else {
         EXPECT_EQ(config->getLastReceiveLife(), timeBefore);
     }
