@@ -306,6 +306,8 @@ const std::vector<std::string>& Options::getSceneNames()
 
 std::string Options::getUsage(const std::string& program)
 {
+    std::string sceneList;
+    for (const std::string& name : getSceneNames()) sceneList += (sceneList.empty() ? "" : ", ") + name;
     return "Usage: " + program + " [options]\n"
            "Pocko Adventure. With no options it opens a window at the first scene (the intro).\n"
            "\n"
@@ -317,6 +319,7 @@ std::string Options::getUsage(const std::string& program)
            "                            N press|release left|right|jump|fire|pause|back|select\n"
            "                            N touch began|moved|ended|cancelled ID X Y\n"
            "                            N background | N foreground\n"
+           "                            N scroll DY (mouse wheel notches, + away from the user)\n"
            "  --record FILE           write this run's input in the same format\n"
            "  --screenshot FILE.png   save the last frame\n"
            "  --screenshot-at N:FILE  save frame N (repeatable)\n"
@@ -326,7 +329,7 @@ std::string Options::getUsage(const std::string& program)
            "  --data-dir DIR          the writable directory (default: $XDG_DATA_HOME/pocko\n"
            "                          or ~/.local/share/pocko)\n"
            "  --assets DIR            the packaged asset tree (default: assets/ beside the executable)\n"
-           "  --scene NAME            after start-up open that screen (intro, splash, menu, map, demo)\n"
+           "  --scene NAME            after start-up open that screen (" + sceneList + ")\n"
            "  --seed N                seed of the random generators (default 1)\n"
            "  --server URL            the game-services base URL\n"
            "  --picture-url URL       where friends' pictures come from (default: the server's /pictures)\n"
