@@ -1,8 +1,10 @@
 #include "map/LevelLayer.h"
 
-// The world map's building, its counters and buttons, the marker, friends,
-// the world unlock, the rating question and the rewards. The tap recogniser,
-// the keys and the state file's section are in LevelLayerInput.cpp.
+// The world map's building: the strip of worlds and level icons, the marker,
+// the scroll, its messages and its life on the stage. The counters and buttons
+// are in LevelLayerHud.cpp, friends, the world unlock, the rating question and
+// the rewards in LevelLayerSocial.cpp; the tap recogniser, the keys and the
+// state file's section in LevelLayerInput.cpp.
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +14,6 @@
 #include "data/JsonUtils.h"
 #include "data/LevelInfo.h"
 #include "data/PlayerInfo.h"
-#include "data/Wallet.h"
 #include "data/WorldInfo.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
@@ -31,36 +32,24 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
-#include "engine/scene/TransitionFade.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
-#include "engine/ui/MenuItemSprite.h"
 #include "engine/ui/ScrollView.h"
-#include "game/GameScene.h"
 #include "game/GlobalShareVariable.h"
-#include "game/InfoDialog.h"
 #include "game/LevelScore.h"
-#include "game/LoadingScene.h"
 #include "map/AlivePopup.h"
 #include "map/CloudSprite.h"
 #include "map/LevelItem.h"
+#include "map/LevelLayerShared.h"
 #include "map/Lives.h"
 #include "platform/JniBridge.h"
 #include "platform/NotificationNames.h"
 #include "platform/SocialMessage.h"
-#include "friends/InviteFriendPopup.h"
-#include "friends/NotifyPopup.h"
-#include "friends/SendRequestPopup.h"
-#include "social/FileDownload.h"
-#include "social/FriendLevel.h"
 #include "social/SocialAdapter.h"
-#include "social/SyncFacebookPopup.h"
-#include "ui/MobileUtils.h"
-#include "ui/TransitionsManager.h"
 #include "ui/UiFactory.h"
 
 using namespace stage;
-
+using namespace levelmap;
 namespace {
 
 const char* const SHEETS[] = {"level1.plist",        "level2.plist",      "popup_score_booster.plist",
@@ -72,73 +61,15 @@ const char* const DIAMOND_FRAME = "level/diamon.png";
 const char* const DIAMOND_UNLOCKED_FRAME = "level/diamon_highlight.png";
 const char* const STAR_FRAME = "level/star.png";
 const char* const UNSTAR_FRAME = "level/unstar.png";
-const char* const NOTICE_FRAME = "level/invite_friend_notice.png";
-const char* const LIFE_ICON = "level/icon_life.png";
-const char* const COIN_ICON = "level/icon_coin.png";
-const char* const GEM_ICON = "level/icon_gem.png";
-const char* const KEM_ICON = "level/icon_kem.png";
 const char* const NUMBER_FONT = "fonts/number_level.fnt";
-const char* const COUNTER_FONT = "fonts/number_score.fnt";
 const char* const DESCRIPTION_FONT = "fonts/text_description.fnt";
-const char* const RATE_CATEGORY = "RateUsPopupCategory";
 
 // The background art is made for this height-to-width ratio.
 constexpr float BACKGROUND_RATIO = 0.6f;
-// Layering on the layer and on the strip.
-constexpr int Z_WORLD = 1;
-constexpr int Z_LOCK = 4;
-constexpr int Z_LEVEL = 5;
-constexpr int Z_STAR = 7;
-constexpr int Z_FRIEND = 6;
-constexpr int Z_MARKER = 7;
-constexpr int Z_CLOUD = 8;
-constexpr int Z_HUD = 9;
-constexpr int Z_REWARD = 10;
-constexpr int Z_POPUP = LevelLayer::POPUP_Z;
 // The diamond's height above its icon, and the number's place on it.
 constexpr float DIAMOND_Y_PT = 65.f;
 const Vec2 NUMBER_POSITION(5.f, 10.f);
 const Vec2 STAR_POSITIONS[3] = {Vec2(-35.f, 80.f), Vec2(-15.f, 90.f), Vec2(5.f, 80.f)};
-// The back button breathes to draw the eye.
-constexpr float BACK_PULSE_SCALE = 1.08f;
-constexpr float BACK_PULSE_SECONDS = 0.6f;
-const Vec2 GEM_REWARD_START(145.f, 180.f);
-const Vec2 LIFE_REWARD_START(145.f, 110.f);
-
-struct Hooks {
-    LevelLayer::LevelPopupOpener popupOpener;
-    LevelLayer::SceneFactory shopScene;
-    LevelLayer::SceneFactory backScene;
-    std::function<void()> invite;
-    LevelLayer::AvatarFactory avatar;
-};
-
-Hooks& hooks()
-{
-    static Hooks value;
-    return value;
-}
-
-// Set each time the strip is left for a level or glides to one, so the map
-// comes back to the world being played.
-int& lastShownLevel()
-{
-    static int level = 0;
-    return level;
-}
-
-std::string number(int value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    return text;
-}
-
-int maxLevel()
-{
-    ConfigInfo* config = ConfigInfo::getInstance();
-    return config ? config->getMaxLevel() : 0;
-}
 
 bool succeeded(Ref* object)
 {
@@ -591,359 +522,6 @@ void LevelLayer::scrollMaxLevel()
     _playerMarker->setVisible(true);
     _playerMarker->runAction(Sequence::create(DelayTime::create(MARKER_WALK_DELAY_S),
                                               MoveTo::create(MARKER_WALK_SECONDS, markerPoint), nullptr));
-}
-
-// ---- friends ----
-
-// The placeholder, and for a Facebook id the player's picture once it is
-// downloaded (or read from the cache), sized in pixels.
-Node* LevelLayer::createAvatarPicture(const std::string& fbId, const char* placeholder)
-{
-    FileDownload* picture = FileDownload::create(placeholder);
-    if (!picture || fbId.empty()) return picture;
-    const float scale = Director::getInstance()->getContentScaleFactor();
-    const Size box = picture->getBoundingBox().size;
-    const Size pixels(box.width * scale, box.height * scale);
-    picture->setFileId(fbId);
-    picture->setUrl(MobileUtils::getAvatarUrl(fbId, pixels));
-    picture->setDimension(pixels);
-    picture->setMessageIdIfHas();
-    picture->display();
-    return picture;
-}
-
-Sprite* LevelLayer::createAvatarBorder(const std::string& fbId, int avatarTag, const char* placeholder)
-{
-    Sprite* border = UiFactory::createSprite(MARKER_FRAME);
-    if (!border) return nullptr;
-    Node* avatar = hooks().avatar ? hooks().avatar(fbId) : nullptr;
-    if (!avatar) avatar = createAvatarPicture(fbId, placeholder);
-    if (avatar) {
-        avatar->setTag(avatarTag);
-        const Size size = border->getContentSize();
-        avatar->setPosition(Vec2(size.width * 0.5f, size.height * 0.5f));
-        border->addChild(avatar, -1);
-    }
-    return border;
-}
-
-void LevelLayer::showFriendLevels(Ref* friendLevels)
-{
-    auto* list = dynamic_cast<RefArray*>(friendLevels);
-    if (!list) return;
-    // Each answer carries every friend so far: the last answer's markers go.
-    while (Node* old = _contentNode->getChildByTag(FRIEND_MARKER_TAG)) old->removeFromParentAndCleanup(true);
-    const int last = getLastLevel();
-    for (Ref* entry : *list) {
-        auto* friendLevel = dynamic_cast<FriendLevel*>(entry);
-        if (!friendLevel) continue;
-        const int level = friendLevel->getLevel();
-        Vec2 point;
-        if (level < 1 || level > last || !getLevelPoint(level, point)) {
-            STAGE_LOG_WARN("LevelLayer: a friend's level %d is not on the map; skipped", level);
-            continue;
-        }
-        if (Sprite* border = createAvatarBorder(friendLevel->getFbId(), FRIEND_AVATAR_TAG, FRIEND_AVATAR_PICTURE)) {
-            border->setPosition(point);
-            _contentNode->addChild(border, Z_FRIEND, FRIEND_MARKER_TAG);
-        }
-    }
-}
-
-std::vector<Node*> LevelLayer::getFriendMarkers() const
-{
-    std::vector<Node*> markers;
-    for (Node* child : _contentNode->getChildren())
-        if (child->getTag() == FRIEND_MARKER_TAG) markers.push_back(child);
-    return markers;
-}
-
-// ---- counters and buttons ----
-
-void LevelLayer::createInfoMenu()
-{
-    const float w = _screenSize.width;
-    const float h = _screenSize.height;
-    struct Counter {
-        const char* icon;
-        Vec2 iconAt;
-        Vec2 labelAt;
-        Label** label;
-    };
-    const Counter counters[] = {
-        {LIFE_ICON, Vec2(40.f, h - 25.f), Vec2(65.f, h - 25.f), &_lifeLabel},
-        {COIN_ICON, Vec2(w - 215.f, h - 20.f), Vec2(w - 200.f, h - 25.f), &_coinLabel},
-        {GEM_ICON, Vec2(w - 140.f, h - 20.f), Vec2(w - 125.f, h - 25.f), &_gemLabel},
-        {KEM_ICON, Vec2(w - 65.f, h - 20.f), Vec2(w - 50.f, h - 25.f), &_iceCreamLabel},
-    };
-    for (const Counter& counter : counters) {
-        if (Sprite* icon = UiFactory::createSprite(counter.icon)) {
-            icon->setPosition(counter.iconAt + _visibleOrigin);
-            addChild(icon, Z_HUD);
-        }
-        *counter.label = Label::createWithBMFont(COUNTER_FONT, "0");
-        if (*counter.label) {
-            (*counter.label)->setAnchorPoint(Vec2(0.f, 0.5f));
-            (*counter.label)->setPosition(counter.labelAt + _visibleOrigin);
-            addChild(*counter.label, Z_HUD);
-        }
-    }
-}
-
-void LevelLayer::updateInfoMenu()
-{
-    PlayerInfo* player = PlayerInfo::getInstance();
-    if (!player) return;
-    if (_lifeLabel) _lifeLabel->setString(number(player->getLife()));
-    if (_coinLabel) _coinLabel->setString(number(player->getCoin()));
-    if (_gemLabel) _gemLabel->setString(number(player->getGem()));
-    if (_iceCreamLabel) _iceCreamLabel->setString(number(player->getIceCream()));
-}
-
-std::vector<std::string> LevelLayer::getCounterTexts() const
-{
-    std::vector<std::string> texts;
-    for (Label* label : {_lifeLabel, _coinLabel, _gemLabel, _iceCreamLabel})
-        texts.push_back(label ? label->getString() : std::string());
-    return texts;
-}
-
-void LevelLayer::createActionButton()
-{
-    struct Button {
-        const char* frame;
-        Vec2 at;
-        void (LevelLayer::*action)(Ref*);
-    };
-    const Button buttons[] = {
-        {BACK_FRAME, Vec2(48.f, 50.f), &LevelLayer::onBackClick},
-        {INVITE_FRAME, Vec2(50.f, 120.f), &LevelLayer::onFacebookTouch},
-        {STORE_FRAME, Vec2(50.f, 190.f), &LevelLayer::onStoreClick},
-    };
-    for (const Button& button : buttons) {
-        auto action = button.action;
-        MenuItemSprite* item = UiFactory::createButton(button.frame, [this, action](Ref* sender) { (this->*action)(sender); });
-        if (!item) continue;
-        Menu* menu = Menu::create(item, nullptr);
-        menu->setPosition(button.at + _visibleOrigin);
-        item->setPosition(Vec2::ZERO);
-        addChild(menu, Z_HUD);
-        if (button.frame == BACK_FRAME) {
-            item->runAction(RepeatForever::create(
-                Sequence::create(ScaleTo::create(BACK_PULSE_SECONDS, BACK_PULSE_SCALE),
-                                 ScaleTo::create(BACK_PULSE_SECONDS, 1.f), nullptr)));
-        }
-        if (button.frame == INVITE_FRAME) {
-            _inviteItem = item;
-            if (!GamePreferences::getInviteFriendBonusGiven()) {
-                _inviteNotice = UiFactory::createSprite(NOTICE_FRAME);
-                if (_inviteNotice) {
-                    const Size size = item->getContentSize();
-                    _inviteNotice->setPosition(Vec2(size.width * 1.5f, size.height * 0.5f));
-                    item->addChild(_inviteNotice, -1);
-                }
-            }
-        }
-    }
-    _helpGifts = 0;
-    _requestGifts = 0;
-}
-
-void LevelLayer::createDialogs()
-{
-    // Hidden until their messages show them: the invitation picker (the
-    // invite button), the ask-for-lives picker (the no-lives popup's button)
-    // and the login and sync popup. The pre-level popup comes from its hook
-    // when a level is tapped.
-    if (InviteFriendPopup* invite = InviteFriendPopup::create()) addChild(invite, Z_POPUP, INVITE_POPUP_TAG);
-    if (SendRequestPopup* ask = SendRequestPopup::create()) addChild(ask, Z_POPUP, ASK_LIVES_POPUP_TAG);
-    if (SyncFacebookPopup* sync = SyncFacebookPopup::create())
-        addChild(sync, Z_POPUP + 1, SyncFacebookPopup::SYNC_POPUP_TAG);
-    _messagesShown = false;
-}
-
-void LevelLayer::showFriendMessages()
-{
-    // Lives sent by friends and their requests wait in the messages popup:
-    // it opens by itself once a visit when there is something in it.
-    if (_messagesShown || _helpGifts + _requestGifts <= 0 || getChildByTag(MESSAGES_POPUP_TAG)) return;
-    NotifyPopup* messages = NotifyPopup::create();
-    if (!messages) return;
-    _messagesShown = true;
-    addChild(messages, Z_POPUP, MESSAGES_POPUP_TAG);
-    messages->showDialog(nullptr);
-}
-
-void LevelLayer::onStoreClick(Ref*)
-{
-    UiFactory::playClick();
-    jni_analytics_send_event(MAP_CATEGORY, "Go Shop", "Go Shop", 1);
-    Scene* shop = hooks().shopScene ? hooks().shopScene() : nullptr;
-    if (!shop) {
-        STAGE_LOG_WARN("LevelLayer: there is no shop to go to; the map stays");
-        return;
-    }
-    TransitionsManager::sharedManager()->transitionScene(TransitionsManager::DEFAULT_TRANSITION,
-                                                         TransitionsManager::DEFAULT_SECONDS, shop);
-}
-
-void LevelLayer::onBackClick(Ref*)
-{
-    UiFactory::playClick();
-    jni_analytics_send_event(MAP_CATEGORY, "Go Back", "Go Back", 1);
-    Scene* back = hooks().backScene ? hooks().backScene() : nullptr;
-    if (!back) {
-        STAGE_LOG_WARN("LevelLayer: there is no screen to go back to; the map stays");
-        return;
-    }
-    removeObservers();
-    SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
-    TextureCache::getInstance()->removeUnusedTextures();
-    if (Scene* fade = TransitionFade::create(TransitionsManager::DEFAULT_SECONDS, back))
-        Director::getInstance()->replaceScene(fade);
-    else
-        Director::getInstance()->replaceScene(back);
-}
-
-void LevelLayer::onFacebookTouch(Ref*)
-{
-    UiFactory::playClick();
-    jni_analytics_send_event(MAP_CATEGORY, "Invite Friends", "Invite Friends", 1);
-    if (hooks().invite) hooks().invite();
-    else SocialAdapter::getInstance()->openInviteDialog();
-}
-
-void LevelLayer::onLevelIconClick(Ref* sender)
-{
-    UiFactory::playClick();
-    fadeInviteNotice(false);
-    auto* item = dynamic_cast<Node*>(sender);
-    if (!item) return;
-    openLevel(item->getTag());
-}
-
-void LevelLayer::openLevel(int level)
-{
-    // A locked level opens nothing.
-    if (level < 1 || level > maxLevel() + 1 || level > getLastLevel()) return;
-    lastShownLevel() = level;
-    if (hooks().popupOpener) {
-        hooks().popupOpener(this, level);
-        return;
-    }
-    // The first level start shows the marker at the level reached so far.
-    if (ConfigInfo* config = ConfigInfo::getInstance()) {
-        if (config->getCurrMaxLevel() == 0) config->setCurrMaxLevel(config->getMaxLevel());
-    }
-    // A shipped level, whatever map a designer's run started with.
-    GameScene::setTileMapPath("");
-    LevelScore* score = LevelScore::getInstance();
-    score->setCurrentLevel(level);
-    score->setCurrentWorld((level - 1) / LevelScore::LEVELS_PER_WORLD + 1);
-    Scene* loading = LoadingScene::createScene(LoadingScene::LOADING_TYPE_LEVEL, level, true);
-    if (!loading) {
-        STAGE_LOG_ERROR("LevelLayer: level %d could not be opened", level);
-        return;
-    }
-    removeObservers();
-    Director::getInstance()->replaceScene(loading);
-}
-
-void LevelLayer::fadeInviteNotice(bool in)
-{
-    if (!_inviteNotice || _inviteNotice->getNumberOfRunningActions() > 0) return;
-    _inviteNotice->runAction(in ? static_cast<Action*>(FadeIn::create(NOTICE_FADE_SECONDS))
-                                : static_cast<Action*>(FadeOut::create(NOTICE_FADE_SECONDS)));
-}
-
-// ---- unlock, rating, rewards ----
-
-void LevelLayer::UnlockAnima()
-{
-    if (!_unlockedWorldLock) return;
-    UiFactory::playEffect(UNLOCK_SOUND);
-    _unlockedWorldLock->runAction(Sequence::create(ScaleTo::create(LOCK_GROW_SECONDS, LOCK_GROW_SCALE),
-                                                   FadeOut::create(LOCK_FADE_SECONDS), nullptr));
-}
-
-void LevelLayer::checkToShowRateMe()
-{
-    if (GamePreferences::getMaxTimesShownRateUs() >= RATE_MAX_SHOWN) return;
-    if (maxLevel() < RATE_MIN_MAX_LEVEL) return;
-    const int visits = GamePreferences::getInLevelSceneTimesToCheckRateMe();
-    if (visits <= RATE_VISITS_BETWEEN - 1) {
-        GamePreferences::setInLevelSceneTimesToCheckRateMe(visits + 1);
-        return;
-    }
-    GamePreferences::setInLevelSceneTimesToCheckRateMe(0);
-    if (_rateDialog) _rateDialog->removeFromParentAndCleanup(true);
-    _rateDialog = InfoDialog::create(InfoDialog::INFO_DIALOG_TYPE_RATE, "");
-    if (!_rateDialog) {
-        STAGE_LOG_ERROR("LevelLayer: the rating question could not be built");
-        return;
-    }
-    _rateDialog->setNoCallBack([this] { rateMeLater(); });
-    _rateDialog->setYesCallBack([this] { rateMe(); });
-    addChild(_rateDialog, Z_POPUP);
-    _rateDialog->showDialog(nullptr);
-}
-
-void LevelLayer::rateMeLater()
-{
-    if (_rateDialog) _rateDialog->removeFromParentAndCleanup(true);
-    _rateDialog = nullptr;
-    GamePreferences::setMaxTimesShownRateUs(GamePreferences::getMaxTimesShownRateUs() + 1);
-    jni_analytics_send_event(RATE_CATEGORY, "Later", "", 1);
-}
-
-void LevelLayer::rateMe()
-{
-    if (_rateDialog) _rateDialog->removeFromParentAndCleanup(true);
-    _rateDialog = nullptr;
-    GamePreferences::setMaxTimesShownRateUs(RATE_MAX_SHOWN);
-    jni_callOpenURL(RATE_STORE_URL);
-    jni_analytics_send_event(RATE_CATEGORY, "Yes", "", 1);
-}
-
-void LevelLayer::animGemFacebookReward()
-{
-    Sprite* gem = UiFactory::createSprite(GEM_ICON);
-    if (!gem) {
-        finishAnimReward(nullptr);
-        return;
-    }
-    gem->setPosition(GEM_REWARD_START + _visibleOrigin);
-    addChild(gem, Z_REWARD);
-    const Vec2 to = Vec2(_screenSize.width - 140.f, _screenSize.height - 20.f) + _visibleOrigin;
-    gem->runAction(Sequence::create(MoveTo::create(REWARD_FLY_SECONDS, to),
-                                    CallFunc::create([this, gem] { finishAnimReward(gem); }), nullptr));
-}
-
-void LevelLayer::finishAnimReward(Node* icon)
-{
-    if (_inviteNotice) {
-        _inviteNotice->removeFromParentAndCleanup(true);
-        _inviteNotice = nullptr;
-    }
-    // The preference is set first: a reward that was stored is never given
-    // twice, even if the wallet write fails and is logged.
-    if (!GamePreferences::getInviteFriendBonusGiven()) {
-        GamePreferences::setInviteFriendBonusGiven(true);
-        if (!Wallet::credit(Wallet::Kind::Gem, INVITE_REWARD_GEMS))
-            STAGE_LOG_ERROR("LevelLayer: the invitation reward of %d gems was not stored", INVITE_REWARD_GEMS);
-    }
-    updateInfoMenu();
-    if (icon) icon->removeFromParentAndCleanup(true);
-}
-
-void LevelLayer::animLifeFacebookReward()
-{
-    Sprite* life = UiFactory::createSprite(LIFE_ICON);
-    if (!life) return;
-    life->setPosition(LIFE_REWARD_START + _visibleOrigin);
-    addChild(life, Z_REWARD);
-    const Vec2 to = Vec2(40.f, _screenSize.height - 20.f) + _visibleOrigin;
-    life->runAction(Sequence::create(MoveTo::create(REWARD_FLY_SECONDS, to), RemoveSelf::create(), nullptr));
 }
 
 // ---- messages ----
