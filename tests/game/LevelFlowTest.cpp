@@ -428,15 +428,20 @@ TEST_P(GemDelivery, PackIsCreditedOnceWhenAskedForAndNeverForAnotherId)
     if (!c.leaveFirst) {
         EXPECT_EQ(LevelScore::getInstance()->getNumberGem(), expected);
         // The pack paid for what it was bought for.
-        if (c.forSkip) EXPECT_TRUE(isOpen("GameCompleteDialogv2"));
-        else EXPECT_EQ(LevelScore::getInstance()->getLife(), 1);
+        if (c.forSkip) {
+            EXPECT_TRUE(isOpen("GameCompleteDialogv2"));
+        } else {
+            EXPECT_EQ(LevelScore::getInstance()->getLife(), 1);
+        }
     }
 
     // The store repeating its answer changes nothing.
     postPurchase(true, requested);
     runFrames(3);
     expectStoredGems(expected);
-    if (!c.leaveFirst) EXPECT_EQ(LevelScore::getInstance()->getNumberGem(), expected);
+    if (!c.leaveFirst) {
+        EXPECT_EQ(LevelScore::getInstance()->getNumberGem(), expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, GemDelivery,
@@ -444,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, GemDelivery,
                                          DeliveryCase{"ContinueAfterLeaving", false, true},
                                          DeliveryCase{"SkipInTheLevel", true, false},
                                          DeliveryCase{"SkipAfterLeaving", true, true}),
-                         [](const testing::TestParamInfo<DeliveryCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<DeliveryCase>& param) { return std::string(param.param.name); });
 
 TEST_F(LevelFlowTest, GemsArrivingAfterTheLevelReachTheNextLevelsCountAndStay)
 {
