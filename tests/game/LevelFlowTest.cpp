@@ -476,6 +476,19 @@ TEST_F(LevelFlowTest, GemsArrivingAfterTheLevelReachTheNextLevelsCountAndStay)
     EXPECT_EQ(ShopItem::create(SHOP_ITEM_MOX_GEM)->getQuantity(), bought);
 }
 
+TEST_F(LevelFlowTest, SaveMeOfferLeftAloneFailsTheLevelAfterFiveSeconds)
+{
+    LevelTestScene* scene = play(1, 5, 0);
+    ASSERT_NE(scene, nullptr);
+    die(scene);
+    ASSERT_EQ(dialogs(), std::vector<std::string>{"SaveMeDialog"});
+    runSeconds(4.5f);
+    EXPECT_EQ(dialogs(), std::vector<std::string>{"SaveMeDialog"});
+    runSeconds(1.f);
+    EXPECT_TRUE(isOpen("GameOverDialog"));
+    EXPECT_EQ(LevelScore::getInstance()->getLife(), 0);
+}
+
 TEST_F(LevelFlowTest, NoLivesAndNoHeartsOpensTheNoLivesPopupAndTheLevelWaitsForLives)
 {
     // The last failure ten seconds ago: the first minute's countdown runs.
