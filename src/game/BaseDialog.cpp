@@ -106,8 +106,17 @@ void BaseDialog::setContent(Node* panel)
     _content->setCascadeOpacityEnabled(true);
     const Size visible = Director::getInstance()->getVisibleSize();
     const Vec2 origin = Director::getInstance()->getVisibleOrigin();
-    _content->setPosition(Vec2(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.5f));
+    _content->setPosition(Vec2(origin.x + visible.width * 0.5f + _panelOffsetX, origin.y + visible.height * 0.5f));
     addChild(_content, 1);
+}
+
+void BaseDialog::setPanelOffsetX(float points)
+{
+    _panelOffsetX = points;
+    if (!_content) return;
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const Vec2 origin = Director::getInstance()->getVisibleOrigin();
+    _content->setPositionX(origin.x + visible.width * 0.5f + _panelOffsetX);
 }
 
 Size BaseDialog::getPanelSize() const
@@ -201,7 +210,7 @@ void BaseDialog::show(float firstDrop)
     const float H = visible.height;
     const float h = getPanelSize().height;
     _content->stopAllActions();
-    _content->setPosition(Vec2(origin.x + visible.width * 0.5f, origin.y + h * 0.5f + H));
+    _content->setPosition(Vec2(origin.x + visible.width * 0.5f + _panelOffsetX, origin.y + h * 0.5f + H));
     _content->setOpacity(0);
     _content->runAction(FadeIn::create(PANEL_FADE_IN_SECONDS));
     _content->runAction(Sequence::create(

@@ -98,6 +98,11 @@ protected:
     // until it returns.
     void runGuarded(const CloseCallBack& callback);
     stage::Size getPanelSize() const;
+    // Moves the panel this far right (left when negative) of the middle of
+    // the screen, for a dialog that sets something beside it; the panel
+    // keeps that column while it drops in and flies out.
+    void setPanelOffsetX(float points);
+    float getPanelOffsetX() const { return _panelOffsetX; }
 
     stage::Node* _shadow = nullptr;
     stage::Node* _content = nullptr;
@@ -115,4 +120,5 @@ private:
     stage::EventListenerTouchOneByOne* _shadowListener = nullptr;
     stage::EventListenerKeyboard* _keyListener = nullptr;
     stage::MenuItem* _focused = nullptr;
+    float _panelOffsetX = 0.f;
 };

@@ -64,8 +64,6 @@ bool GameCompleteDialogv2::init()
     setContent(UiFactory::createSprite("popup_background_06.png"));
     const Size size = getPanelSize();
     addPicture("gov_complete.png", Vec2(size.width * 0.5f, size.height * 0.88f));
-    addPicture("popup_background_07.png", Vec2(size.width * 0.5f, -size.height * 0.25f), 0);
-    addPicture("popup_connector.png", Vec2(size.width * 0.5f, 0.f), 1);
     for (int i = 0; i < MAX_STARS; ++i) {
         _starPlaces[i] = Vec2(size.width * (0.35f + 0.15f * i), size.height * 0.7f);
         addPicture("star_bg.png", _starPlaces[i], 2);
@@ -85,9 +83,8 @@ bool GameCompleteDialogv2::init()
             }))
             _buttons.push_back(item);
     }
-    UiFactory::loadSheet("table_highscore.plist");
-    // The friends' results of the level, under the panel.
-    addHighScoreTable(Vec2(size.width * 0.5f, -size.height * 0.25f));
+    // The friends' results of the level on their own board, beside the panel.
+    addHighScoreTable("popup_background_07.png", "popup_connector.png");
     setButtonsEnabled(false);
     return true;
 }

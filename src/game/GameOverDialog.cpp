@@ -48,8 +48,8 @@ bool GameOverDialog::init()
         if (slot == &_goToMainMenu) _mapItem = item;
     }
     UiFactory::loadSheet("table_highscore.plist");
-    // The friends' results of the level, under the panel.
-    addHighScoreTable(Vec2(size.width * 0.5f, -size.height * 0.25f));
+    // The friends' results of the level, beside the panel.
+    addHighScoreTable();
     setButtonsEnabled(false);
     return true;
 }

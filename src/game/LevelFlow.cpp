@@ -1,5 +1,7 @@
 #include "game/LevelFlow.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 
@@ -11,11 +13,11 @@
 #include "data/ShopConfigInfo.h"
 #include "data/ShopItem.h"
 #include "data/ShopItemPrice.h"
+#include "data/Wallet.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/NotificationCenter.h"
-#include "engine/core/RefString.h"
 #include "engine/scene/Director.h"
 #include "game/GameCompleteDialogv2.h"
 #include "game/GameOverDialog.h"
@@ -124,6 +126,8 @@ bool LevelFlow::initWithMap(SimpleMap* map, Node* dialogParent)
 void LevelFlow::onExit()
 {
     NotificationCenter::getInstance()->removeAllObservers(this);
+    // A pack still on its way is credited to the wallet alone from now on.
+    _purchaseWaiter.reset();
     if (_map) {
         _map->setPlayerDieCallback(nullptr);
         if (Player* hero = _map->getPlayer()) {
@@ -479,12 +483,25 @@ void LevelFlow::startGemPurchase(int state)
 {
     InfoDialog* dialog = state == DIALOG_STATE_SAVE_ME_PURCHASE ? _infoDialog : _skipInfoDialog;
     if (dialog) dialog->showLoading();
-    NotificationCenter::getInstance()->addObserver(this, SHOP_IAP_RESPONSE_MESSAGE,
-                                                   [this](Ref* message) { onGameItemPurchased(message); });
     ShopItemPrice* pack = ShopConfigInfo::getInstance()->getFirstIAPShopItemPrice();
     _requestedProduct = pack && !pack->getIapAndroid().empty() ? pack->getIapAndroid() : FALLBACK_GEM_PRODUCT;
     _dialogState = state;
-    jni_callPurchaseItem(_requestedProduct.c_str());
+    // The purchase keeper remembers what was asked and credits the answer to
+    // the stored wallet exactly once, whether or not this level is still
+    // there to use it.
+    if (!_purchaseWaiter) _purchaseWaiter = std::make_shared<int>(0);
+    std::weak_ptr<int> waiter = _purchaseWaiter;
+    const std::string product = _requestedProduct;
+    ShopIapPurchase::getInstance()->start(product, [this, waiter, product](bool delivered) {
+        if (waiter.expired()) {
+            STAGE_LOG_INFO("LevelFlow: \"%s\" was answered after its level was left; %s", product.c_str(),
+                           delivered ? "its gems are in the wallet" : "nothing was bought");
+            // Counters on screen (the world map, another level) take the new wallet.
+            if (delivered) NotificationCenter::getInstance()->postNotification(UPDATE_INFO_WHEN_FILL_LIFE);
+            return;
+        }
+        onGameItemPurchased(delivered, product);
+    });
 }
 
 void LevelFlow::onInfoDialogYesButtonClick()
@@ -513,34 +530,25 @@ void LevelFlow::onSkipLevelNotEnoughGemDialogNoButtonClick()
     onLostALifeDialogSkipLevelClick();
 }
 
-void LevelFlow::onGameItemPurchased(Ref* message)
+void LevelFlow::onGameItemPurchased(bool delivered, const std::string& product)
 {
-    NotificationCenter::getInstance()->removeObserver(this, SHOP_IAP_RESPONSE_MESSAGE);
-    auto* answer = dynamic_cast<SocialMessage*>(message);
-    bool success = answer && answer->getMessageType() == SOCIAL_MESSAGE_SUCCESS;
-    std::string product;
-    if (success) {
-        auto* id = dynamic_cast<RefString*>(answer->getMessageContent());
-        product = id ? id->getString() : "";
-        if (product != _requestedProduct) {
-            // Another product's answer buys nothing here.
-            STAGE_LOG_WARN("LevelFlow: a purchase answer for \"%s\" while \"%s\" was asked for; nothing is credited",
-                           product.c_str(), _requestedProduct.c_str());
-            success = false;
-        }
-    }
     const int state = _dialogState;
     if (state == DIALOG_STATE_SAVE_ME_PURCHASE) {
         _dialogState = DIALOG_STATE_IDLE;
-        if (success) {
+        if (delivered) {
             nextFrame([this, product] { purchasedForSaveMeSucessfully(product); });
         } else {
             removeSlot(_infoDialog);
             nextFrame([this] { onCloseSaveMeDialog(); });
         }
     } else if (state == DIALOG_STATE_SKIP_LEVEL_PURCHASE) {
-        if (success) purchasedForSkipLevelSucessfully(product);
+        if (delivered) purchasedForSkipLevelSucessfully(product);
         else purchasedForSkipLevelFailed();
+    } else if (delivered) {
+        // No question waits for it any more; the gems still belong to the
+        // level's count, which is what the level stores when it ends.
+        int gems = 0;
+        creditPurchase(product, 0, false, gems);
     }
 }
 
@@ -564,15 +572,20 @@ bool LevelFlow::creditPurchase(const std::string& productId, int price, bool res
 {
     LevelScore* score = LevelScore::getInstance();
     const int bought = packQuantity(productId);
-    if (bought <= 0) STAGE_LOG_WARN("LevelFlow: no gem pack is sold as \"%s\"; nothing is credited", productId.c_str());
-    gems = score->getNumberGem() + std::max(bought, 0);
+    if (bought <= 0) STAGE_LOG_WARN("LevelFlow: no gem pack is sold as \"%s\"; no gems reach the level", productId.c_str());
+    const int held = score->getNumberGem();
+    gems = held > INT_MAX - std::max(bought, 0) ? INT_MAX : held + std::max(bought, 0);
     const bool covered = gems >= price;
     score->setNumberGem(covered ? gems - price : gems);
     if (covered && restoreLife) restoreHeartsAndLife();
-    DatabaseTransaction transaction;
-    saveWalletItem(SHOP_ITEM_MOX_GEM, score->getNumberGem(), bought > 0);
-    saveGemAndHp();
-    transaction.commit();
+    // The level's count (gems collected here, the pack, the price paid)
+    // replaces the stored one in both copies of the wallet, with the hearts.
+    if (PlayerInfo* player = PlayerInfo::getInstance()) {
+        DatabaseTransaction transaction;
+        player->setHp(score->getHeathPoint());
+        if (!Wallet::set(Wallet::Kind::Gem, score->getNumberGem()) || !transaction.commit())
+            STAGE_LOG_ERROR("LevelFlow: the level's %d gems could not be stored", score->getNumberGem());
+    }
     return covered;
 }
 

@@ -5,15 +5,19 @@
 // the hero revives at the last checkpoint, a completed level writes its
 // records (in one transaction) and the wallet is saved into the player
 // record and its four wallet items. Gems can be bought through the host's
-// store when a continue or a skip costs more than the player holds.
+// store when a continue or a skip costs more than the player holds; the
+// store's answer is credited to the wallet by the shop's purchase keeper,
+// so a pack that arrives after the level was left is not lost.
 //
 // The flow drives one level map and adds its dialogs to the scene layer it
 // is given; the scene gives it the hooks it calls back (stop and restart the
 // per-frame step, leave the level, the shop, replay, the next level).
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/scene/Node.h"
+#include "shop/ShopIapPurchase.h"
 
 class BaseDialog;
 class InfoDialog;
@@ -35,8 +39,8 @@ public:
     static constexpr int SKIP_LEVEL_PRICE = 15;
     // The gem pack bought when the shop catalogue offers none, and what it
     // holds.
-    static constexpr const char* FALLBACK_GEM_PRODUCT = "mox_gem_50";
-    static constexpr int FALLBACK_GEM_PACK_QUANTITY = 50;
+    static constexpr const char* FALLBACK_GEM_PRODUCT = ShopIapPurchase::FALLBACK_GEM_PRODUCT;
+    static constexpr int FALLBACK_GEM_PACK_QUANTITY = ShopIapPurchase::FALLBACK_GEM_PACK_QUANTITY;
     // The pack size named in the not-enough-gems question without a catalogue.
     static constexpr int FALLBACK_GEM_PACK_SHOWN = 15;
     static constexpr float INTERSTITIAL_DELAY_S = 0.2f;
@@ -88,15 +92,19 @@ public:
     void onInfoDialogNoButtonClick();
     void onSkipLevelNotEnoughGemDialogYesButtonClick();
     void onSkipLevelNotEnoughGemDialogNoButtonClick();
-    void onGameItemPurchased(stage::Ref* message);
+    // The store's answer for the pack this level asked for: delivered (its
+    // gems are in the wallet already) or not. Answers for other products and
+    // repeated answers never reach here.
+    void onGameItemPurchased(bool delivered, const std::string& productId);
     // The pack bought is the one sold under `productId`.
     void purchasedForSaveMeSucessfully(const std::string& productId);
     void purchasedForSkipLevelSucessfully(const std::string& productId);
     void purchasedForSkipLevelFailed();
-    // Credits the gems of the pack sold under `productId` and, where they
-    // cover `price`, pays it (a continue, `restoreLife`, also gets its hearts
-    // and life back); the wallet is stored as one. `gems` is the balance
-    // before paying; answers whether it covered the price.
+    // Adds the gems of the pack sold under `productId` (already credited to
+    // the stored wallet) to the level's count and, where they cover `price`,
+    // pays it (a continue, `restoreLife`, also gets its hearts and life
+    // back); the level's gems and hearts are stored as one. `gems` is the
+    // balance before paying; answers whether it covered the price.
     bool creditPurchase(const std::string& productId, int price, bool restoreLife, int& gems);
     // ---- revival
     void revivalPlayer();
@@ -185,6 +193,10 @@ private:
     bool _completed = false;
     bool _waitingForLives = false;
     int _nextWork = 0;
+    // Lives as long as this level still wants the store's answer; the
+    // answer's callback holds it weakly, so an answer that comes after the
+    // level was left only reaches the wallet.
+    std::shared_ptr<int> _purchaseWaiter;
     std::function<void()> _resumePlay;
     std::function<void()> _webReleased;
     std::function<void()> _returnToMenu;

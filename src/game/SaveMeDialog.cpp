@@ -68,6 +68,17 @@ bool SaveMeDialog::initWithPrice(int price)
 void SaveMeDialog::showDialog(Ref* sender)
 {
     BaseDialog::showDialog(sender);
+    startCountdown();
+}
+
+void SaveMeDialog::showDialogWithAdBanner(Ref* sender)
+{
+    BaseDialog::showDialogWithAdBanner(sender);
+    startCountdown();
+}
+
+void SaveMeDialog::startCountdown()
+{
     if (_countdown > 0 && !_counting) {
         _counting = true;
         _accumulator = 0.f;

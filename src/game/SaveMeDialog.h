@@ -20,6 +20,8 @@ public:
     void setWatchVideoCallBack(const CloseCallBack& callback) { _watchVideo = callback; }
 
     void showDialog(stage::Ref* sender) override;
+    // The level shows the offer above the banner; the countdown runs the same.
+    void showDialogWithAdBanner(stage::Ref* sender) override;
     void update(float dt) override;
     // Closed by its owner: the offer is over, the countdown with it.
     void onBeingCloseDialog() override;
@@ -40,6 +42,7 @@ protected:
     SaveMeDialog() = default;
 
 private:
+    void startCountdown();
     void stopCountdown();
 
     int _price = 0;

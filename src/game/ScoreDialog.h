@@ -3,6 +3,7 @@
 // deaths, reward, total score, stars), the score counted up frame by frame
 // to the total with the buttons held until it is done, and the seam of the
 // friends' high-score table of the level.
+#include <string>
 #include <vector>
 
 #include "game/BaseDialog.h"
@@ -52,8 +53,12 @@ protected:
     void startCounting();
     void setButtonsEnabled(bool enabled);
     void finishAnimation();
-    // The friends' table of the level, centred there on the content.
-    void addHighScoreTable(const stage::Vec2& centre);
+    // The friends' table of the level beside the panel, on its right, on
+    // the picture `backing` when one is named (and joined to the panel by
+    // `connector`); the panel moves left so that the pair is centred on the
+    // screen. The panel and its buttons are as tall as the screen allows,
+    // so the table goes beside them, never under them.
+    void addHighScoreTable(const std::string& backing = "", const std::string& connector = "");
 
     int _timeRemain = 0;
     int _dieTimes = 0;

@@ -3,8 +3,14 @@
 // desktop keys.
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "UiTestSupport.h"
+#include "engine/platform/View.h"
+#include "engine/render/RenderBackend.h"
+#include "friends/HighScoreTable.h"
+#include "game/ScoreDialog.h"
+#include "ui/UiStateReport.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
@@ -338,6 +344,140 @@ TEST_F(UiWithHost, LevelCompleteWithTwoStarsPlaysTheFirstTwoStarSounds)
     EXPECT_TRUE(tapItem("gov_btn_next.png"));
     EXPECT_EQ(next, 1);
 }
+
+// ---- Score dialogs' layout ----
+
+struct FrameCase {
+    const char* name;
+    int width;
+    int height;
+    // Pixels a design point, and the picture set drawn at that density.
+    float contentScale;
+    const char* pictures;
+};
+
+const FrameCase FRAMES[] = {
+    {"Sd1280x720", 1280, 720, 1.f, "sd"},
+    {"Hd2560x1440", 2560, 1440, 2.f, "hd"},
+    {"Tall1024x768", 1024, 768, 1.f, "sd"},
+};
+
+struct ScoreDialogKind {
+    const char* name;
+    std::function<ScoreDialog*()> create;
+    std::size_t buttons;
+};
+
+const ScoreDialogKind SCORE_DIALOGS[] = {
+    {"GameOver", [] { return static_cast<ScoreDialog*>(GameOverDialog::create()); }, 3},
+    {"LevelComplete", [] { return static_cast<ScoreDialog*>(GameCompleteDialogv2::create()); }, 4},
+};
+
+// A frame of that size in pixels, shown with the game's design width.
+class ScoreDialogLayout : public UiTest,
+                          public testing::WithParamInterface<std::tuple<ScoreDialogKind, FrameCase>> {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        const FrameCase& frame = std::get<1>(GetParam());
+        view = std::make_unique<View>(createHeadlessBackend(frame.width, frame.height),
+                                      Size(static_cast<float>(frame.width), static_cast<float>(frame.height)), 160,
+                                      2048);
+        view->setDesignResolutionSize(640.f, 640.f, ResolutionPolicy::FIXED_WIDTH);
+        Director::getInstance()->setView(view.get());
+        Director::getInstance()->setContentScaleFactor(frame.contentScale);
+        FileUtils::getInstance()->setSearchPaths({"", frame.pictures, "font_ttf"});
+    }
+    void TearDown() override
+    {
+        UiTest::TearDown();
+        Director::getInstance()->setView(nullptr);
+        Director::getInstance()->setContentScaleFactor(1.f);
+        view.reset();
+    }
+
+    // The node's box in screen points.
+    static Rect worldBox(Node* node)
+    {
+        const Rect box = node->getBoundingBox();
+        const Vec2 lowerLeft = node->getParent()->convertToWorldSpace(box.origin);
+        const Vec2 upperRight = node->getParent()->convertToWorldSpace(
+            Vec2(box.origin.x + box.size.width, box.origin.y + box.size.height));
+        return Rect(lowerLeft.x, lowerLeft.y, upperRight.x - lowerLeft.x, upperRight.y - lowerLeft.y);
+    }
+
+    static bool overlap(const Rect& a, const Rect& b)
+    {
+        return a.origin.x < b.origin.x + b.size.width && b.origin.x < a.origin.x + a.size.width &&
+               a.origin.y < b.origin.y + b.size.height && b.origin.y < a.origin.y + a.size.height;
+    }
+
+    std::unique_ptr<View> view;
+};
+
+TEST_P(ScoreDialogLayout, TableAndEveryButtonAreOnScreenAndApart)
+{
+    const ScoreDialogKind& kind = std::get<0>(GetParam());
+    ScoreDialog* dialog = kind.create();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setTotalScore(10);
+    dialog->setNumberStar(3);
+    // The panel has come to rest and the buttons answer.
+    open(scene, dialog, 2.f);
+    for (int frame = 0; frame < 60 * 8 && !dialog->getIsAnimationDone(); ++frame) runFrames(1);
+    ASSERT_TRUE(dialog->getIsAnimationDone());
+    ASSERT_NE(dialog->getHighScoreTable(), nullptr);
+
+    const Vec2 origin = Director::getInstance()->getVisibleOrigin();
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const Rect screen(origin.x, origin.y, visible.width, visible.height);
+    const auto onScreen = [&screen](const Rect& box) {
+        return box.origin.x >= screen.origin.x && box.origin.y >= screen.origin.y &&
+               box.origin.x + box.size.width <= screen.origin.x + screen.size.width &&
+               box.origin.y + box.size.height <= screen.origin.y + screen.size.height;
+    };
+    const auto text = [](const Rect& box) {
+        return "[" + std::to_string(box.origin.x) + ", " + std::to_string(box.origin.y) + ", " +
+               std::to_string(box.size.width) + ", " + std::to_string(box.size.height) + "]";
+    };
+
+    const Rect table = worldBox(dialog->getHighScoreTable());
+    const Rect panel = worldBox(dialog->getContent());
+    EXPECT_TRUE(onScreen(table)) << "table " << text(table);
+    EXPECT_TRUE(onScreen(panel)) << "panel " << text(panel);
+    EXPECT_FALSE(overlap(table, panel)) << "table " << text(table) << " panel " << text(panel);
+
+    // What a player can press, as the state file reports it.
+    std::vector<UiStateReport::Item> items = UiStateReport::collectItems();
+    std::vector<UiStateReport::Item> buttons;
+    for (const UiStateReport::Item& item : items)
+        if (item.name.rfind("gov_btn_", 0) == 0) buttons.push_back(item);
+    ASSERT_EQ(buttons.size(), kind.buttons);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const UiStateReport::Item& button = buttons[i];
+        EXPECT_TRUE(onScreen(button.rect)) << button.name << " " << text(button.rect);
+        EXPECT_FALSE(overlap(button.rect, table)) << button.name << " " << text(button.rect) << " table "
+                                                  << text(table);
+        for (std::size_t j = i + 1; j < buttons.size(); ++j)
+            EXPECT_FALSE(overlap(button.rect, buttons[j].rect)) << button.name << " and " << buttons[j].name;
+    }
+    // The table's own login button is within the table and free to press.
+    bool login = false;
+    for (const UiStateReport::Item& item : items) {
+        if (item.name != "highscore_face.png") continue;
+        login = true;
+        EXPECT_TRUE(onScreen(item.rect)) << text(item.rect);
+        EXPECT_TRUE(table.containsPoint(Vec2(item.rect.getMidX(), item.rect.getMidY()))) << text(item.rect);
+    }
+    EXPECT_TRUE(login);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ScoreDialogLayout,
+                         testing::Combine(testing::ValuesIn(SCORE_DIALOGS), testing::ValuesIn(FRAMES)),
+                         [](const testing::TestParamInfo<std::tuple<ScoreDialogKind, FrameCase>>& param) {
+                             return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
+                         });
 
 // ---- Info, OK and tutorial ----
 

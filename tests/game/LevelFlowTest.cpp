@@ -1,14 +1,18 @@
 // The level flow on a small level played in its scene with the real dialogs:
 // deaths by lives, the revival and its clock, the completion's records in a
-// real database, the interstitial cadence over levels and the purchase
-// answers of the save-me offer.
+// real database, the interstitial cadence over levels and the store's
+// answers to the gem packs bought for a continue or a skip, also when they
+// come after the level was left.
 #include <rapidjson/document.h>
 
 #include "LevelTestSupport.h"
 #include "UiTestSupport.h"
 #include "data/GamePreferences.h"
 #include "data/LevelInfo.h"
+#include "data/ShopConfigInfo.h"
 #include "data/ShopItem.h"
+#include "data/ShopItemPrice.h"
+#include "data/Wallet.h"
 #include "engine/core/RefString.h"
 #include "game/BaseDialog.h"
 #include "game/LevelFlow.h"
@@ -17,6 +21,7 @@
 #include "objects/player/Player.h"
 #include "platform/NotificationNames.h"
 #include "platform/SocialMessage.h"
+#include "shop/ShopIapPurchase.h"
 
 using namespace ui_test;
 using stage::Vec2;
@@ -25,6 +30,19 @@ namespace {
 
 class LevelFlowTest : public UiTest {
 protected:
+    // The purchase keeper lives for the process: no purchase of another test
+    // is pending here.
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        ShopIapPurchase::getInstance()->clear();
+    }
+    void TearDown() override
+    {
+        ShopIapPurchase::getInstance()->clear();
+        UiTest::TearDown();
+    }
+
     // A flat level of 30 columns: the start on the left, the finish on the
     // right, a checkpoint cell at column 12 for the revival.
     LevelTestScene* play(int lives, int hearts, int gems = 10, int level = 3)
@@ -39,8 +57,9 @@ protected:
         PlayerInfo* player = PlayerInfo::getInstance();
         player->setLife(lives);
         player->setHp(hearts);
-        player->setGem(gems);
         player->updatePlayerInfo();
+        // Both copies of the wallet start with the level's gems.
+        Wallet::set(Wallet::Kind::Gem, gems);
         stage::Scene* next = LevelTestScene::createScene(level, (dir / "level.tmx").string());
         if (!next) return nullptr;
         stage::Director::getInstance()->replaceScene(next);
@@ -216,12 +235,14 @@ TEST_F(LevelFlowWithHost, InterstitialEveryThirdLostLifeCountingAcrossLevels)
     EXPECT_EQ(hostCalls("analyticsSendEvent"), 3);
 }
 
+enum class Outcome { Bought, Refused, StillWaiting };
+
 struct PurchaseCase {
     const char* name;
     bool success;
     // The product the answer names; empty: the one asked for.
     const char* answered;
-    bool revives;
+    Outcome outcome;
 };
 
 class SaveMePurchase : public LevelFlowTest, public testing::WithParamInterface<PurchaseCase> {};
@@ -247,22 +268,34 @@ TEST_P(SaveMePurchase, CreditsOnlyTheRequestedPackAndNeverGoesNegative)
     const int gems = LevelScore::getInstance()->getNumberGem();
     EXPECT_GE(gems, 0);
     EXPECT_EQ(PlayerInfo::getInstance()->getGem(), gems);
-    if (c.revives) {
+    EXPECT_EQ(ShopItem::create(SHOP_ITEM_MOX_GEM)->getQuantity(), gems);
+    switch (c.outcome) {
+    case Outcome::Bought:
         EXPECT_GT(gems + price, 0);
         EXPECT_EQ(LevelScore::getInstance()->getLife(), 1);
         runSeconds(2.f);
         EXPECT_TRUE(dialogs().empty());
-    } else {
+        break;
+    case Outcome::Refused:
         EXPECT_EQ(gems, 0);
         EXPECT_TRUE(isOpen("GameOverDialog"));
         EXPECT_EQ(LevelScore::getInstance()->getLife(), 0);
+        break;
+    case Outcome::StillWaiting:
+        // Nothing is credited and the question still waits for its own pack.
+        EXPECT_EQ(gems, 0);
+        EXPECT_EQ(flow->getDialogState(), LevelFlow::DIALOG_STATE_SAVE_ME_PURCHASE);
+        EXPECT_EQ(ShopIapPurchase::getInstance()->getPending(), std::vector<std::string>{requested});
+        EXPECT_TRUE(isOpen("InfoDialog"));
+        break;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SaveMePurchase,
-                         testing::Values(PurchaseCase{"RequestedPackRevives", true, "", true},
-                                         PurchaseCase{"OtherProductCreditsNothing", true, "mox_coin_1000", false},
-                                         PurchaseCase{"FailedPurchaseFailsTheLevel", false, "", false}),
+                         testing::Values(PurchaseCase{"RequestedPackRevives", true, "", Outcome::Bought},
+                                         PurchaseCase{"OtherProductCreditsNothing", true, "mox_coin_1000",
+                                                      Outcome::StillWaiting},
+                                         PurchaseCase{"FailedPurchaseFailsTheLevel", false, "", Outcome::Refused}),
                          [](const testing::TestParamInfo<PurchaseCase>& info) { return std::string(info.param.name); });
 
 class SkipPurchase : public LevelFlowTest, public testing::WithParamInterface<PurchaseCase> {};
@@ -287,11 +320,19 @@ TEST_P(SkipPurchase, SkipsOnlyWithTheRequestedPackAndNeverGoesNegative)
     const std::string requested = flow->getRequestedProduct();
     postPurchase(c.success, *c.answered ? c.answered : requested);
     runFrames(3);
-    EXPECT_EQ(flow->getDialogState(), LevelFlow::DIALOG_STATE_IDLE);
     const int gems = LevelScore::getInstance()->getNumberGem();
     EXPECT_GE(gems, 0);
     EXPECT_EQ(PlayerInfo::getInstance()->getGem(), gems);
-    if (c.revives) {
+    EXPECT_EQ(ShopItem::create(SHOP_ITEM_MOX_GEM)->getQuantity(), gems);
+    if (c.outcome == Outcome::StillWaiting) {
+        EXPECT_EQ(gems, 0);
+        EXPECT_EQ(flow->getDialogState(), LevelFlow::DIALOG_STATE_SKIP_LEVEL_PURCHASE);
+        EXPECT_EQ(dialogs(), std::vector<std::string>{"InfoDialog"});
+        EXPECT_FALSE(LevelInfo::create(4)->getUnlocked());
+        return;
+    }
+    EXPECT_EQ(flow->getDialogState(), LevelFlow::DIALOG_STATE_IDLE);
+    if (c.outcome == Outcome::Bought) {
         EXPECT_TRUE(isOpen("GameCompleteDialogv2"));
         EXPECT_TRUE(LevelInfo::create(4)->getUnlocked());
     } else {
@@ -305,10 +346,148 @@ TEST_P(SkipPurchase, SkipsOnlyWithTheRequestedPackAndNeverGoesNegative)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SkipPurchase,
-                         testing::Values(PurchaseCase{"RequestedPackSkips", true, "", true},
-                                         PurchaseCase{"OtherProductCreditsNothing", true, "mox_coin_1000", false},
-                                         PurchaseCase{"FailedPurchaseStaysAsked", false, "", false}),
+                         testing::Values(PurchaseCase{"RequestedPackSkips", true, "", Outcome::Bought},
+                                         PurchaseCase{"OtherProductCreditsNothing", true, "mox_coin_1000",
+                                                      Outcome::StillWaiting},
+                                         PurchaseCase{"FailedPurchaseStaysAsked", false, "", Outcome::Refused}),
                          [](const testing::TestParamInfo<PurchaseCase>& info) { return std::string(info.param.name); });
+
+struct DeliveryCase {
+    const char* name;
+    // The gems were asked for a skip (else for a continue).
+    bool forSkip;
+    // The level is left before the store answers.
+    bool leaveFirst;
+};
+
+class GemDelivery : public LevelFlowTest, public testing::WithParamInterface<DeliveryCase> {
+protected:
+    // Opens the not-enough-gems question of the path and says Yes.
+    LevelFlow* startPurchase(LevelTestScene* scene, bool forSkip)
+    {
+        LevelFlow* flow = scene->getFlow();
+        die(scene);
+        if (forSkip) {
+            flow->onLostALifeDialogSkipLevelClick();
+            flow->onSkipLevelDialogYesClick();
+            flow->onSkipLevelNotEnoughGemDialogYesButtonClick();
+        } else {
+            flow->onPay2GemContinue();
+            flow->onInfoDialogYesButtonClick();
+        }
+        return flow;
+    }
+
+    static int packOf(const std::string& product)
+    {
+        ShopItemPrice* pack = ShopConfigInfo::getInstance()->getIAPShopItemPriceById(product);
+        return pack ? pack->getQuantity() : ShopIapPurchase::FALLBACK_GEM_PACK_QUANTITY;
+    }
+
+    // Both copies of the stored wallet hold `gems`.
+    static void expectStoredGems(int gems)
+    {
+        EXPECT_EQ(PlayerInfo::getInstance()->getGem(), gems);
+        EXPECT_EQ(ShopItem::create(SHOP_ITEM_MOX_GEM)->getQuantity(), gems);
+    }
+};
+
+TEST_P(GemDelivery, PackIsCreditedOnceWhenAskedForAndNeverForAnotherId)
+{
+    const DeliveryCase& c = GetParam();
+    LevelTestScene* scene = play(c.forSkip ? 2 : 1, 5, 0);
+    ASSERT_NE(scene, nullptr);
+    LevelFlow* flow = startPurchase(scene, c.forSkip);
+    const std::string requested = flow->getRequestedProduct();
+    ASSERT_EQ(ShopIapPurchase::getInstance()->getPending(), std::vector<std::string>{requested});
+    const int price = c.forSkip ? LevelFlow::SKIP_LEVEL_PRICE : flow->getSaveMePrice();
+    const int pack = packOf(requested);
+    ASSERT_GE(pack, price);
+
+    // An id nobody asked for credits nothing, in the level or after it.
+    postPurchase(true, "mox_coin_1000");
+    runFrames(2);
+    expectStoredGems(0);
+
+    if (c.leaveFirst) {
+        stage::Director::getInstance()->replaceScene(stage::Scene::create());
+        runFrames(3);
+        ASSERT_TRUE(dialogs().empty());
+        postPurchase(true, "mox_coin_1000");
+        expectStoredGems(0);
+    }
+    EXPECT_EQ(ShopIapPurchase::getInstance()->getPending(), std::vector<std::string>{requested});
+
+    postPurchase(true, requested);
+    runFrames(3);
+    // In the level the price is paid from the pack; after it the whole pack
+    // waits in the wallet.
+    const int expected = c.leaveFirst ? pack : pack - price;
+    expectStoredGems(expected);
+    EXPECT_TRUE(ShopIapPurchase::getInstance()->getPending().empty());
+    if (!c.leaveFirst) {
+        EXPECT_EQ(LevelScore::getInstance()->getNumberGem(), expected);
+        // The pack paid for what it was bought for.
+        if (c.forSkip) {
+            EXPECT_TRUE(isOpen("GameCompleteDialogv2"));
+        } else {
+            EXPECT_EQ(LevelScore::getInstance()->getLife(), 1);
+        }
+    }
+
+    // The store repeating its answer changes nothing.
+    postPurchase(true, requested);
+    runFrames(3);
+    expectStoredGems(expected);
+    if (!c.leaveFirst) {
+        EXPECT_EQ(LevelScore::getInstance()->getNumberGem(), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, GemDelivery,
+                         testing::Values(DeliveryCase{"ContinueInTheLevel", false, false},
+                                         DeliveryCase{"ContinueAfterLeaving", false, true},
+                                         DeliveryCase{"SkipInTheLevel", true, false},
+                                         DeliveryCase{"SkipAfterLeaving", true, true}),
+                         [](const testing::TestParamInfo<DeliveryCase>& param) { return std::string(param.param.name); });
+
+TEST_F(LevelFlowTest, GemsArrivingAfterTheLevelReachTheNextLevelsCountAndStay)
+{
+    LevelTestScene* first = play(1, 5, 0);
+    ASSERT_NE(first, nullptr);
+    LevelFlow* flow = first->getFlow();
+    die(first);
+    flow->onPay2GemContinue();
+    flow->onInfoDialogYesButtonClick();
+    const std::string requested = flow->getRequestedProduct();
+    ShopItemPrice* pack = ShopConfigInfo::getInstance()->getIAPShopItemPriceById(requested);
+    const int bought = pack ? pack->getQuantity() : ShopIapPurchase::FALLBACK_GEM_PACK_QUANTITY;
+
+    // Another level starts before the answer; it began with no gems.
+    LevelTestScene* second = play(3, 5, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(LevelScore::getInstance()->getNumberGem(), 0);
+    postPurchase(true, requested);
+    runFrames(2);
+    EXPECT_EQ(LevelScore::getInstance()->getNumberGem(), bought);
+    // What that level stores when it ends keeps the pack.
+    second->getFlow()->savePlayerData();
+    EXPECT_EQ(PlayerInfo::getInstance()->getGem(), bought);
+    EXPECT_EQ(ShopItem::create(SHOP_ITEM_MOX_GEM)->getQuantity(), bought);
+}
+
+TEST_F(LevelFlowTest, SaveMeOfferLeftAloneFailsTheLevelAfterFiveSeconds)
+{
+    LevelTestScene* scene = play(1, 5, 0);
+    ASSERT_NE(scene, nullptr);
+    die(scene);
+    ASSERT_EQ(dialogs(), std::vector<std::string>{"SaveMeDialog"});
+    runSeconds(4.5f);
+    EXPECT_EQ(dialogs(), std::vector<std::string>{"SaveMeDialog"});
+    runSeconds(1.f);
+    EXPECT_TRUE(isOpen("GameOverDialog"));
+    EXPECT_EQ(LevelScore::getInstance()->getLife(), 0);
+}
 
 TEST_F(LevelFlowTest, NoLivesAndNoHeartsOpensTheNoLivesPopupAndTheLevelWaitsForLives)
 {
