@@ -117,7 +117,7 @@ TEST_P(DeathByLives, OpensItsDialogAndCostsALife)
 INSTANTIATE_TEST_SUITE_P(Lives, DeathByLives,
                          testing::Values(DeathCase{"TwoLivesLostALife", 2, "LostALifeDialog", 1},
                                          DeathCase{"OneLifeSaveMe", 1, "SaveMeDialog", 0}),
-                         [](const testing::TestParamInfo<DeathCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<DeathCase>& item) { return std::string(item.param.name); });
 
 struct RevivalCase {
     const char* name;
@@ -158,7 +158,7 @@ TEST_P(Revival, ClockRestartsOnlyWithoutACheckpoint)
 
 INSTANTIATE_TEST_SUITE_P(Revivals, Revival,
                          testing::Values(RevivalCase{"AtTheStart", false}, RevivalCase{"AtTheCheckpoint", true}),
-                         [](const testing::TestParamInfo<RevivalCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RevivalCase>& item) { return std::string(item.param.name); });
 
 TEST_F(LevelFlowTest, CompletionWritesTheLevelRowUnlocksTheNextAndRaisesMaxLevel)
 {
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, SaveMePurchase,
                                          PurchaseCase{"OtherProductCreditsNothing", true, "mox_coin_1000",
                                                       Outcome::StillWaiting},
                                          PurchaseCase{"FailedPurchaseFailsTheLevel", false, "", Outcome::Refused}),
-                         [](const testing::TestParamInfo<PurchaseCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<PurchaseCase>& item) { return std::string(item.param.name); });
 
 class SkipPurchase : public LevelFlowTest, public testing::WithParamInterface<PurchaseCase> {};
 
@@ -350,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, SkipPurchase,
                                          PurchaseCase{"OtherProductCreditsNothing", true, "mox_coin_1000",
                                                       Outcome::StillWaiting},
                                          PurchaseCase{"FailedPurchaseStaysAsked", false, "", Outcome::Refused}),
-                         [](const testing::TestParamInfo<PurchaseCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<PurchaseCase>& item) { return std::string(item.param.name); });
 
 struct DeliveryCase {
     const char* name;

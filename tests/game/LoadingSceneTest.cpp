@@ -200,15 +200,16 @@ TEST_P(LoadingScenePool, BossSkeletonIsReadyBeforeTheFirstWindow)
     EXPECT_EQ(SkeletonPool::getInstance()->getEntryCount(), c.entries);
     ASSERT_FALSE(poolWhenBuilt.empty());
     EXPECT_EQ(poolWhenBuilt.front(), c.entries);
-    if (c.entries > 0)
+    if (c.entries > 0) {
         EXPECT_NE(SkeletonPool::getInstance()->getSkeletonDataWithGameObjectType(GAME_OBJECT_TYPE_2_TESK_DAI_CA_BOSS),
                   nullptr);
+    }
 }
 
 const PoolCase POOL_CASES[] = {{"Level30HasTheBoss", 30, 1}, {"Level25HasNone", 25, 0}};
 
 INSTANTIATE_TEST_SUITE_P(Levels, LoadingScenePool, testing::ValuesIn(POOL_CASES),
-                         [](const testing::TestParamInfo<PoolCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<PoolCase>& item) { return std::string(item.param.name); });
 
 // A level that cannot be built leads to the world map instead.
 TEST_F(LoadingSceneTest, UnreadableLevelGoesToTheWorldMap)

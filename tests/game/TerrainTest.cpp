@@ -858,8 +858,8 @@ TEST_P(RevivalRewind, QuestionBlockEmptiedBeforeTheRevivalGivesNothingAgain)
 INSTANTIATE_TEST_SUITE_P(Checkpoints, RevivalRewind,
                          testing::Values(RevivalRewindCase{"NoCheckpointRebuildsItEmpty", 0, true},
                                          RevivalRewindCase{"CheckpointPastItLeavesItOpened", 6, false}),
-                         [](const testing::TestParamInfo<RevivalRewindCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<RevivalRewindCase>& item) {
+                             return std::string(item.param.name);
                          });
 
 // ---------------------------------------------------------------- star blocks
