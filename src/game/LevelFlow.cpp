@@ -120,6 +120,7 @@ bool LevelFlow::initWithMap(SimpleMap* map, Node* dialogParent)
     NotificationCenter::getInstance()->addObserver(this, UPDATE_INFO_WHEN_FILL_LIFE,
                                                    [this](Ref* message) { onFillLifeUpdate(message); });
     installHeroCallbacks();
+    rememberStoredGems();
     return true;
 }
 
@@ -444,12 +445,25 @@ void LevelFlow::restoreHeartsAndLife()
 
 void LevelFlow::saveGemAndHp()
 {
+    storeLevelGems(true);
+}
+
+void LevelFlow::storeLevelGems(bool withHearts)
+{
     LevelScore* score = LevelScore::getInstance();
     PlayerInfo* player = PlayerInfo::getInstance();
     if (!player) return;
-    player->setGem(score->getNumberGem());
-    player->setHp(score->getHeathPoint());
-    player->updatePlayerInfo();
+    DatabaseTransaction transaction;
+    if (withHearts) player->setHp(score->getHeathPoint());
+    if (!Wallet::set(Wallet::Kind::Gem, score->getNumberGem()) || !transaction.commit())
+        STAGE_LOG_ERROR("LevelFlow: the level's %d gems could not be stored", score->getNumberGem());
+    rememberStoredGems();
+}
+
+void LevelFlow::rememberStoredGems()
+{
+    PlayerInfo* player = PlayerInfo::getInstance();
+    _storedGems = player ? player->getGem() : LevelScore::getInstance()->getNumberGem();
 }
 
 // ---------------------------------------------------------------- buying gems
@@ -580,12 +594,7 @@ bool LevelFlow::creditPurchase(const std::string& productId, int price, bool res
     if (covered && restoreLife) restoreHeartsAndLife();
     // The level's count (gems collected here, the pack, the price paid)
     // replaces the stored one in both copies of the wallet, with the hearts.
-    if (PlayerInfo* player = PlayerInfo::getInstance()) {
-        DatabaseTransaction transaction;
-        player->setHp(score->getHeathPoint());
-        if (!Wallet::set(Wallet::Kind::Gem, score->getNumberGem()) || !transaction.commit())
-            STAGE_LOG_ERROR("LevelFlow: the level's %d gems could not be stored", score->getNumberGem());
-    }
+    storeLevelGems(true);
     return covered;
 }
 
@@ -738,10 +747,7 @@ void LevelFlow::onSkipLevelDialogYesClick()
     if (score->getNumberGem() >= SKIP_LEVEL_PRICE) {
         removeSlot(_skipLevelDialog);
         score->changeNumberGem(-SKIP_LEVEL_PRICE);
-        if (PlayerInfo* player = PlayerInfo::getInstance()) {
-            player->setGem(score->getNumberGem());
-            player->updatePlayerInfo();
-        }
+        storeLevelGems(false);
         skipLevel();
         return;
     }
@@ -804,6 +810,8 @@ void LevelFlow::onMapButtonClick()
 
 void LevelFlow::updateFromShop()
 {
+    // The level's wallet was stored before the shop and read back after it.
+    rememberStoredGems();
     if (auto* complete = dynamic_cast<GameCompleteDialogv2*>(_mainDialog)) complete->enableTouch();
 }
 
@@ -829,6 +837,7 @@ void LevelFlow::savePlayerData()
     saveWalletItem(SHOP_ITEM_MOX_COIN, player->getCoin(), false);
     saveWalletItem(SHOP_ITEM_MOX_GEM, player->getGem(), false);
     transaction.commit();
+    rememberStoredGems();
 }
 
 void LevelFlow::createFacebookSyncPopup()
@@ -848,12 +857,17 @@ void LevelFlow::onFillLifeUpdate(Ref*)
         _waitingForLives = false;
         NotificationCenter::getInstance()->removeObserver(this, COUNTDOWN_FINISHED_MESSAGE);
         score->syncPlayerInfo();
+        rememberStoredGems();
         if (score->getHeathPoint() <= 0) score->setHeathPoint(LevelScore::MAX_HEATH_POINT);
         STAGE_LOG_INFO("LevelFlow: lives are back (%d); the level starts", score->getLife());
         if (_resumePlay) _resumePlay();
         return;
     }
-    score->changeNumberGem(player->getGem() - score->getNumberGem());
+    // What changed in the store since the level last wrote or read it; the
+    // gems collected here and not stored yet stay.
+    const int stored = player->getGem();
+    score->changeNumberGem(stored - _storedGems);
+    _storedGems = stored;
 }
 
 void LevelFlow::pauseMap()

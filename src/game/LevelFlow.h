@@ -173,6 +173,10 @@ private:
     // A continue: full hearts and one life back.
     void restoreHeartsAndLife();
     void saveGemAndHp();
+    // Stores the level's gem count in both copies of the wallet (and the
+    // hearts when asked) in one transaction.
+    void storeLevelGems(bool withHearts);
+    void rememberStoredGems();
     void saveWalletItem(const char* tag, int quantity, bool purchased);
     // The pack sold under the product id; 0 when unknown.
     int packQuantity(const std::string& productId) const;
@@ -192,6 +196,11 @@ private:
     bool _syncPopupMade = false;
     bool _completed = false;
     bool _waitingForLives = false;
+    // The stored gem count as this level last wrote or read it: a change of
+    // the stored wallet from elsewhere (a late gem pack, gifts) is added to
+    // the level's count by the difference, so the gems collected in the
+    // level and not yet stored are kept.
+    int _storedGems = 0;
     int _nextWork = 0;
     // Lives as long as this level still wants the store's answer; the
     // answer's callback holds it weakly, so an answer that comes after the

@@ -13,6 +13,7 @@
 #include "data/ShopItem.h"
 #include "data/ShopItemPrice.h"
 #include "data/Wallet.h"
+#include "engine/core/NotificationCenter.h"
 #include "engine/core/RefString.h"
 #include "game/BaseDialog.h"
 #include "game/LevelFlow.h"
@@ -463,17 +464,23 @@ TEST_F(LevelFlowTest, GemsArrivingAfterTheLevelReachTheNextLevelsCountAndStay)
     ShopItemPrice* pack = ShopConfigInfo::getInstance()->getIAPShopItemPriceById(requested);
     const int bought = pack ? pack->getQuantity() : ShopIapPurchase::FALLBACK_GEM_PACK_QUANTITY;
 
-    // Another level starts before the answer; it began with no gems.
+    // Another level starts before the answer; it began with no gems and
+    // has picked up 7, not stored yet.
     LevelTestScene* second = play(3, 5, 0);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(LevelScore::getInstance()->getNumberGem(), 0);
+    LevelScore::getInstance()->changeNumberGem(7);
     postPurchase(true, requested);
     runFrames(2);
-    EXPECT_EQ(LevelScore::getInstance()->getNumberGem(), bought);
-    // What that level stores when it ends keeps the pack.
-    second->getFlow()->savePlayerData();
+    EXPECT_EQ(LevelScore::getInstance()->getNumberGem(), 7 + bought);
     EXPECT_EQ(PlayerInfo::getInstance()->getGem(), bought);
-    EXPECT_EQ(ShopItem::create(SHOP_ITEM_MOX_GEM)->getQuantity(), bought);
+    // A later refill notice with nothing new in the store changes nothing.
+    stage::NotificationCenter::getInstance()->postNotification(UPDATE_INFO_WHEN_FILL_LIFE);
+    EXPECT_EQ(LevelScore::getInstance()->getNumberGem(), 7 + bought);
+    // What that level stores when it ends keeps the pack and the pickups.
+    second->getFlow()->savePlayerData();
+    EXPECT_EQ(PlayerInfo::getInstance()->getGem(), 7 + bought);
+    EXPECT_EQ(ShopItem::create(SHOP_ITEM_MOX_GEM)->getQuantity(), 7 + bought);
 }
 
 TEST_F(LevelFlowTest, SaveMeOfferLeftAloneFailsTheLevelAfterFiveSeconds)
