@@ -989,9 +989,12 @@ SolverResult solveLevel(const SolverSettings& settings)
         const int frames = result.frames;
         result.frames = search.bestState->features.levelFrame;
         const std::vector<const State*> path = search.getPath(search.bestState);
-        char ending[160];
-        std::snprintf(ending, sizeof ending, "Not finished: the best state, at x %.0f with %d hearts and the boss at %d.",
-                      search.bestState->features.x, search.bestState->features.hearts, search.bestState->features.bossHp);
+        const Features& f = search.bestState->features;
+        char boss[64] = "";
+        if (f.bossHp >= 0) std::snprintf(boss, sizeof boss, ", the boss with %d hit points", f.bossHp);
+        char ending[200];
+        std::snprintf(ending, sizeof ending, "Not finished: the way to the best state, at x %.0f with %d hearts%s.", f.x,
+                      f.hearts, boss);
         std::ofstream(settings.partialFile) << makeReplayText(settings, result, prefix, path, search.states, ending);
         result.frames = frames;
     }
