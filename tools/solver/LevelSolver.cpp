@@ -45,6 +45,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The object types of the bosses (counted by kind among the kills).
+constexpr int FIRST_BOSS_TYPE = 32;
+constexpr int LAST_BOSS_TYPE = 36;
+
+// Set by SIGUSR1: the search ends as if out of time (and writes --partial).
+volatile std::sig_atomic_t g_stopSearch = 0;
+
+void requestStop(int)
+{
+    g_stopSearch = 1;
+}
+
 // Score weights: one boss hit point is worth crossing a long stretch of the
 // level, and a heart lost costs more than any few cells of progress.
 constexpr double BOSS_HIT_POINTS = 4000.0;
@@ -58,6 +70,10 @@ constexpr double BOSS_REACH_WEIGHT = 2.0;
 // a hit bought with a charge taken head-on leaves too few hearts for the
 // next, so the charges are to be dodged.
 constexpr double BOSS_HEART_LOST_POINTS = 5000.0;
+// While the boss charges, each point the hero is up (to this over its back)
+// is worth this much.
+constexpr double BOSS_CLEAR_PT = 24.0;
+constexpr double BOSS_DODGE_WEIGHT = 12.0;
 // Within this of the finish the score is the way to its cell alone.
 constexpr double FINISH_NEAR_PT = 640.0;
 constexpr double CELL_HALF_PT = 16.0;
@@ -100,6 +116,10 @@ struct Features {
     double bossY = 0.0;
     double bossTop = 0.0;
     bool bossVulnerable = false;
+    bool bossCharging = false;
+    // The boss's kill is counted (it leaves the map at once; the level marks
+    // it died, and opens the finish, a second later).
+    bool bossKilled = false;
     bool bossDied = false;
     bool finished = false;
     bool died = false;
@@ -142,6 +162,7 @@ void readBoss(Features& f)
     f.bossY = boss->getPositionY();
     f.bossTop = box.getMaxY();
     f.bossVulnerable = boss->getIsVulnerable();
+    f.bossCharging = boss->getIsBusy() && !boss->getIsResting();
 }
 
 bool isDead(const Features& f)
@@ -190,6 +211,13 @@ Features readFeatures(const pocko::Launcher& launcher, int startFrames)
         f.deaths = score["deaths"].GetInt();
         f.kem = score["kem"].GetInt();
         f.stars = score["stars"].GetInt();
+        if (score.HasMember("kills_by_kind") && score["kills_by_kind"].IsObject()) {
+            for (const auto& kind : score["kills_by_kind"].GetObject()) {
+                const int type = std::atoi(kind.name.GetString());
+                if (type >= FIRST_BOSS_TYPE && type <= LAST_BOSS_TYPE && kind.value.IsInt() && kind.value.GetInt() > 0)
+                    f.bossKilled = true;
+            }
+        }
     }
     if (state.HasMember("dialogs") && state["dialogs"].IsArray()) {
         for (const rapidjson::Value& dialog : state["dialogs"].GetArray()) {
@@ -216,20 +244,23 @@ Features readFeatures(const pocko::Launcher& launcher, int startFrames)
 std::string formatFeatures(const Features& f)
 {
     char line[500];
-    std::snprintf(line, sizeof line, "%.3f %.3f %d %d %d %d %d %d %d %d %d %d %d %d %d %.3f %.3f %.3f %.3f %.3f %d", f.x,
+    std::snprintf(line, sizeof line, "%.3f %.3f %d %d %d %d %d %d %d %d %d %d %d %d %d %.3f %.3f %.3f %.3f %.3f %d %d %d", f.x,
                   f.y, f.status, f.hearts, f.heartsLost, f.deaths, f.kem, f.stars, f.bossHp, f.bossDied ? 1 : 0,
                   f.finished ? 1 : 0, f.died ? 1 : 0, f.completeDialog ? 1 : 0, f.otherDialog ? 1 : 0, f.levelFrame,
-                  f.finishX, f.finishY, f.bossX, f.bossY, f.bossTop, f.bossVulnerable ? 1 : 0);
+                  f.finishX, f.finishY, f.bossX, f.bossY, f.bossTop, f.bossVulnerable ? 1 : 0, f.bossCharging ? 1 : 0,
+                  f.bossKilled ? 1 : 0);
     return line;
 }
 
 bool parseFeatures(std::istringstream& in, Features& f)
 {
-    int bossDied = 0, finished = 0, died = 0, complete = 0, other = 0, vulnerable = 0;
+    int bossDied = 0, finished = 0, died = 0, complete = 0, other = 0, vulnerable = 0, charging = 0, killed = 0;
     in >> f.x >> f.y >> f.status >> f.hearts >> f.heartsLost >> f.deaths >> f.kem >> f.stars >> f.bossHp >> bossDied >>
         finished >> died >> complete >> other >> f.levelFrame >> f.finishX >> f.finishY >> f.bossX >> f.bossY >>
-        f.bossTop >> vulnerable;
+        f.bossTop >> vulnerable >> charging >> killed;
+    f.bossKilled = killed != 0;
     f.bossVulnerable = vulnerable != 0;
+    f.bossCharging = charging != 0;
     f.bossDied = bossDied != 0;
     f.finished = finished != 0;
     f.died = died != 0;
@@ -570,7 +601,8 @@ double Search::score(const Features& f) const
     // helps up the ledges far from it and fades out on the last screen,
     // where the finish is entered on its floor, not jumped over.
     const double floor = f.finishY - CELL_HALF_PT;
-    const bool fighting = bossMaxHp > 0 && f.bossHp > 0 && !f.bossDied;
+    const bool beaten = f.bossDied || f.bossKilled;
+    const bool fighting = bossMaxHp > 0 && f.bossHp > 0 && !beaten;
     // While the boss lives the way right ends short of it: closing in on a
     // boss that is not resting only gets the hero run over.
     const double x = fighting ? std::min(f.x, f.bossX - BOSS_KEEP_OFF_PT) : f.x;
@@ -579,7 +611,7 @@ double Search::score(const Features& f) const
     const double height = _settings.heightWeight;
     double value = -std::fabs(left) + height * (fade * (f.y - floor) - (1.0 - fade) * std::fabs(f.y - floor));
     value -= (fighting ? BOSS_HEART_LOST_POINTS : HEART_LOST_POINTS) * f.heartsLost;
-    if (bossMaxHp > 0 && f.bossHp >= 0) value += BOSS_HIT_POINTS * (bossMaxHp - f.bossHp);
+    if (bossMaxHp > 0 && f.bossHp >= 0 && !beaten) value += BOSS_HIT_POINTS * (bossMaxHp - f.bossHp);
     if (fighting && f.bossVulnerable) {
         // A resting boss is hurt by a stomp: the closer to the top of its
         // back, the better (an ice cream does it from afar, when there is one).
@@ -588,7 +620,13 @@ double Search::score(const Features& f) const
         const double reach = f.kem > 0 ? std::max(0.0, std::fabs(dy) - CELL_HALF_PT) : std::hypot(dx, dy);
         value -= BOSS_REACH_WEIGHT * reach;
     }
-    if (f.bossDied) value += BOSS_DIED_POINTS + BOSS_HIT_POINTS * bossMaxHp;
+    if (fighting && f.bossCharging) {
+        // A charge is cleared from above (a hero landing on the boss's back
+        // bounces off unhurt): up to a little over its back, higher is safer.
+        const double over = f.bossTop - f.bossY + BOSS_CLEAR_PT;
+        value += BOSS_DODGE_WEIGHT * std::clamp(f.y - f.bossY, 0.0, over);
+    }
+    if (beaten) value += BOSS_DIED_POINTS + BOSS_HIT_POINTS * bossMaxHp;
     return value;
 }
 
@@ -626,6 +664,11 @@ bool Search::run()
 
     const auto started = std::chrono::steady_clock::now();
     while (true) {
+        if (g_stopSearch) {
+            _result.why = "stopped by a signal; the best state got to x " +
+                          std::to_string(beam.empty() ? 0 : static_cast<int>(beam.front()->features.x));
+            return false;
+        }
         if (_settings.maxSeconds > 0 &&
             std::chrono::steady_clock::now() - started > std::chrono::seconds(_settings.maxSeconds)) {
             _result.why = "no finish within " + std::to_string(_settings.maxSeconds) + " s; the best state got to x " +
@@ -929,6 +972,7 @@ SolverResult solveLevel(const SolverSettings& settings)
     // processes just end.
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGUSR1, requestStop);
     // The level's first frame is the first whose trace shows the hero.
     const int loadingLimit = 600;
     for (int frame = 1; frame <= loadingLimit; ++frame) {

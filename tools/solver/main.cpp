@@ -5,7 +5,8 @@
 //                [--parallel N] [--max-frames N] [--max-seconds N] [--height WEIGHT]
 //                [--prefix FILE] [--partial FILE] [--report FILE.json] [--verbose]
 // --prefix plays an input file before the search (the replay starts with it);
-// --partial writes the moves to the best state reached when the search fails.
+// --partial writes the moves to the best state reached when the search fails
+// (also when it is stopped early with SIGUSR1).
 // Exit code 0 when the level was solved and the replay checked (or no pocko
 // was given), 1 otherwise, 2 for a bad command line.
 #include <cstdio>
