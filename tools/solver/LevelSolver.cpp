@@ -28,11 +28,14 @@
 
 #include "MacroAction.h"
 #include "NullBackend.h"
+#include "desktop/InputScript.h"
 #include "desktop/Launcher.h"
 #include "desktop/Options.h"
 #include "engine/platform/RunReport.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "game/SimpleMap.h"
+#include "objects/enemies/LongXayDa.h"
 
 extern char** environ;
 
@@ -42,11 +45,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The object types of the bosses (counted by kind among the kills).
+constexpr int FIRST_BOSS_TYPE = 32;
+constexpr int LAST_BOSS_TYPE = 36;
+
+// Set by SIGUSR1: the search ends as if out of time (and writes --partial).
+volatile std::sig_atomic_t g_stopSearch = 0;
+
+void requestStop(int)
+{
+    g_stopSearch = 1;
+}
+
 // Score weights: one boss hit point is worth crossing a long stretch of the
 // level, and a heart lost costs more than any few cells of progress.
 constexpr double BOSS_HIT_POINTS = 4000.0;
 constexpr double BOSS_DIED_POINTS = 20000.0;
 constexpr double HEART_LOST_POINTS = 600.0;
+// While the boss lives, the way right counts up to this short of it (points),
+// and near a resting boss each point from the top of its back costs this.
+constexpr double BOSS_KEEP_OFF_PT = 160.0;
+constexpr double BOSS_REACH_WEIGHT = 2.0;
+// In a boss fight a heart lost costs more than a hit on the boss is worth:
+// a hit bought with a charge taken head-on leaves too few hearts for the
+// next, so the charges are to be dodged.
+constexpr double BOSS_HEART_LOST_POINTS = 5000.0;
+// While the boss charges, each point the hero is up (to this over its back)
+// is worth this much.
+constexpr double BOSS_CLEAR_PT = 24.0;
+constexpr double BOSS_DODGE_WEIGHT = 12.0;
 // Within this of the finish the score is the way to its cell alone.
 constexpr double FINISH_NEAR_PT = 640.0;
 constexpr double CELL_HALF_PT = 16.0;
@@ -58,6 +85,8 @@ constexpr int CHECKPOINT_MOVES = 12;
 constexpr std::size_t CHECKPOINTS_KEPT = 10;
 // Frames without a better score before the beam counts as stuck.
 constexpr int STALL_FRAMES = 720;
+// In a boss fight the score moves only when the boss is hit, once a charge.
+constexpr int BOSS_STALL_FRAMES = 1500;
 // Level frames the complete dialog may take to open after the finish.
 constexpr int DIALOG_WAIT_FRAMES = 900;
 // Frames the replay runs past the frame its dialog opened.
@@ -81,6 +110,16 @@ struct Features {
     int kem = 0;
     int stars = 0;
     int bossHp = -1;
+    // The boss's feet and the top of its hit box (map points), and whether a
+    // stomp or an ice cream would hurt it now (it rests after a charge).
+    double bossX = 0.0;
+    double bossY = 0.0;
+    double bossTop = 0.0;
+    bool bossVulnerable = false;
+    bool bossCharging = false;
+    // The boss's kill is counted (it leaves the map at once; the level marks
+    // it died, and opens the finish, a second later).
+    bool bossKilled = false;
     bool bossDied = false;
     bool finished = false;
     bool died = false;
@@ -102,6 +141,29 @@ struct Tap {
     double x = 0.0;
     double y = 0.0;
 };
+
+// The level's map layer under `node`, or null.
+SimpleMap* findMap(stage::Node* node)
+{
+    if (!node) return nullptr;
+    if (auto* map = dynamic_cast<SimpleMap*>(node)) return map;
+    for (stage::Node* child : node->getChildren())
+        if (SimpleMap* map = findMap(child)) return map;
+    return nullptr;
+}
+
+void readBoss(Features& f)
+{
+    SimpleMap* map = findMap(stage::Director::getInstance()->getRunningScene());
+    LongXayDa* boss = map ? map->findBoss() : nullptr;
+    if (!boss || boss->getIsDeath()) return;
+    const stage::Rect box = boss->getBoundingBox();
+    f.bossX = boss->getPositionX();
+    f.bossY = boss->getPositionY();
+    f.bossTop = box.getMaxY();
+    f.bossVulnerable = boss->getIsVulnerable();
+    f.bossCharging = boss->getIsBusy() && !boss->getIsResting();
+}
 
 bool isDead(const Features& f)
 {
@@ -140,12 +202,22 @@ Features readFeatures(const pocko::Launcher& launcher, int startFrames)
         f.finishX = level["complete"][0].GetDouble();
         f.finishY = level["complete"][1].GetDouble();
     }
-    if (level["boss"].IsObject()) f.bossHp = level["boss"]["hp"].GetInt();
+    if (level["boss"].IsObject()) {
+        f.bossHp = level["boss"]["hp"].GetInt();
+        readBoss(f);
+    }
     if (state.HasMember("score") && state["score"].IsObject()) {
         const rapidjson::Value& score = state["score"];
         f.deaths = score["deaths"].GetInt();
         f.kem = score["kem"].GetInt();
         f.stars = score["stars"].GetInt();
+        if (score.HasMember("kills_by_kind") && score["kills_by_kind"].IsObject()) {
+            for (const auto& kind : score["kills_by_kind"].GetObject()) {
+                const int type = std::atoi(kind.name.GetString());
+                if (type >= FIRST_BOSS_TYPE && type <= LAST_BOSS_TYPE && kind.value.IsInt() && kind.value.GetInt() > 0)
+                    f.bossKilled = true;
+            }
+        }
     }
     if (state.HasMember("dialogs") && state["dialogs"].IsArray()) {
         for (const rapidjson::Value& dialog : state["dialogs"].GetArray()) {
@@ -171,18 +243,24 @@ Features readFeatures(const pocko::Launcher& launcher, int startFrames)
 
 std::string formatFeatures(const Features& f)
 {
-    char line[400];
-    std::snprintf(line, sizeof line, "%.3f %.3f %d %d %d %d %d %d %d %d %d %d %d %d %d %.3f %.3f", f.x, f.y, f.status,
-                  f.hearts, f.heartsLost, f.deaths, f.kem, f.stars, f.bossHp, f.bossDied ? 1 : 0, f.finished ? 1 : 0,
-                  f.died ? 1 : 0, f.completeDialog ? 1 : 0, f.otherDialog ? 1 : 0, f.levelFrame, f.finishX, f.finishY);
+    char line[500];
+    std::snprintf(line, sizeof line, "%.3f %.3f %d %d %d %d %d %d %d %d %d %d %d %d %d %.3f %.3f %.3f %.3f %.3f %d %d %d", f.x,
+                  f.y, f.status, f.hearts, f.heartsLost, f.deaths, f.kem, f.stars, f.bossHp, f.bossDied ? 1 : 0,
+                  f.finished ? 1 : 0, f.died ? 1 : 0, f.completeDialog ? 1 : 0, f.otherDialog ? 1 : 0, f.levelFrame,
+                  f.finishX, f.finishY, f.bossX, f.bossY, f.bossTop, f.bossVulnerable ? 1 : 0, f.bossCharging ? 1 : 0,
+                  f.bossKilled ? 1 : 0);
     return line;
 }
 
 bool parseFeatures(std::istringstream& in, Features& f)
 {
-    int bossDied = 0, finished = 0, died = 0, complete = 0, other = 0;
+    int bossDied = 0, finished = 0, died = 0, complete = 0, other = 0, vulnerable = 0, charging = 0, killed = 0;
     in >> f.x >> f.y >> f.status >> f.hearts >> f.heartsLost >> f.deaths >> f.kem >> f.stars >> f.bossHp >> bossDied >>
-        finished >> died >> complete >> other >> f.levelFrame >> f.finishX >> f.finishY;
+        finished >> died >> complete >> other >> f.levelFrame >> f.finishX >> f.finishY >> f.bossX >> f.bossY >>
+        f.bossTop >> vulnerable >> charging >> killed;
+    f.bossKilled = killed != 0;
+    f.bossVulnerable = vulnerable != 0;
+    f.bossCharging = charging != 0;
     f.bossDied = bossDied != 0;
     f.finished = finished != 0;
     f.died = died != 0;
@@ -387,6 +465,8 @@ public:
     std::string name;
     int bossMaxHp = 0;
     State* winner = nullptr;
+    // The best-scored state so far (its moves are the partial replay).
+    State* bestState = nullptr;
 
 private:
     const SolverSettings& _settings;
@@ -521,13 +601,32 @@ double Search::score(const Features& f) const
     // helps up the ledges far from it and fades out on the last screen,
     // where the finish is entered on its floor, not jumped over.
     const double floor = f.finishY - CELL_HALF_PT;
-    const double left = f.finishX - f.x;
+    const bool beaten = f.bossDied || f.bossKilled;
+    const bool fighting = bossMaxHp > 0 && f.bossHp > 0 && !beaten;
+    // While the boss lives the way right ends short of it: closing in on a
+    // boss that is not resting only gets the hero run over.
+    const double x = fighting ? std::min(f.x, f.bossX - BOSS_KEEP_OFF_PT) : f.x;
+    const double left = f.finishX - x;
     const double fade = std::clamp(left / FINISH_NEAR_PT, 0.0, 1.0);
     const double height = _settings.heightWeight;
     double value = -std::fabs(left) + height * (fade * (f.y - floor) - (1.0 - fade) * std::fabs(f.y - floor));
-    value -= HEART_LOST_POINTS * f.heartsLost;
-    if (bossMaxHp > 0 && f.bossHp >= 0) value += BOSS_HIT_POINTS * (bossMaxHp - f.bossHp);
-    if (f.bossDied) value += BOSS_DIED_POINTS + BOSS_HIT_POINTS * bossMaxHp;
+    value -= (fighting ? BOSS_HEART_LOST_POINTS : HEART_LOST_POINTS) * f.heartsLost;
+    if (bossMaxHp > 0 && f.bossHp >= 0 && !beaten) value += BOSS_HIT_POINTS * (bossMaxHp - f.bossHp);
+    if (fighting && f.bossVulnerable) {
+        // A resting boss is hurt by a stomp: the closer to the top of its
+        // back, the better (an ice cream does it from afar, when there is one).
+        const double dx = f.x - f.bossX;
+        const double dy = f.y - f.bossTop;
+        const double reach = f.kem > 0 ? std::max(0.0, std::fabs(dy) - CELL_HALF_PT) : std::hypot(dx, dy);
+        value -= BOSS_REACH_WEIGHT * reach;
+    }
+    if (fighting && f.bossCharging) {
+        // A charge is cleared from above (a hero landing on the boss's back
+        // bounces off unhurt): up to a little over its back, higher is safer.
+        const double over = f.bossTop - f.bossY + BOSS_CLEAR_PT;
+        value += BOSS_DODGE_WEIGHT * std::clamp(f.y - f.bossY, 0.0, over);
+    }
+    if (beaten) value += BOSS_DIED_POINTS + BOSS_HIT_POINTS * bossMaxHp;
     return value;
 }
 
@@ -565,13 +664,20 @@ bool Search::run()
 
     const auto started = std::chrono::steady_clock::now();
     while (true) {
+        if (g_stopSearch) {
+            _result.why = "stopped by a signal; the best state got to x " +
+                          std::to_string(beam.empty() ? 0 : static_cast<int>(beam.front()->features.x));
+            return false;
+        }
         if (_settings.maxSeconds > 0 &&
             std::chrono::steady_clock::now() - started > std::chrono::seconds(_settings.maxSeconds)) {
             _result.why = "no finish within " + std::to_string(_settings.maxSeconds) + " s; the best state got to x " +
                           std::to_string(beam.empty() ? 0 : static_cast<int>(beam.front()->features.x));
             return false;
         }
-        bool stuck = beam.empty() || sinceBetter * _settings.stepFrames > STALL_FRAMES || (!beam.empty() && beam.front()->depth >= maxDepth);
+        const bool fighting = !beam.empty() && beam.front()->features.bossHp > 0;
+        const int stallFrames = fighting ? BOSS_STALL_FRAMES : STALL_FRAMES;
+        bool stuck = beam.empty() || sinceBetter * _settings.stepFrames > stallFrames || (!beam.empty() && beam.front()->depth >= maxDepth);
         if (stuck) {
             ++retreat;
             ++_result.retreats;
@@ -645,6 +751,7 @@ bool Search::run()
         const double top = score(beam.front()->features);
         if (top > best + 0.5) {
             best = top;
+            bestState = beam.front();
             sinceBetter = 0;
         } else {
             ++sinceBetter;
@@ -673,10 +780,52 @@ bool Search::run()
 
 // ------------------------------------------------------------ output and check
 
+// The input played before the search: its event lines, the keys it leaves
+// held and the level frame of its last event.
+struct Prefix {
+    std::string lines;
+    HeldKeys held;
+    int lastFrame = 0;
+};
+
+// Plays `file` (level frames) from the level's first frame on.
+bool playPrefix(pocko::Launcher& launcher, const std::string& file, int startFrames, Prefix& prefix, std::string& error)
+{
+    pocko::InputScript script;
+    if (!script.loadFile(file, error)) return false;
+    const std::vector<pocko::InputEvent>& events = script.getEvents();
+    if (events.empty()) return true;
+    const uint64_t now = launcher.getLastFrame() - static_cast<uint64_t>(startFrames);
+    if (events.front().frame <= now) {
+        error = file + ": its first event comes before level frame " + std::to_string(now + 1);
+        return false;
+    }
+    const uint64_t last = events.back().frame;
+    for (uint64_t frame = now + 1; frame <= last; ++frame) {
+        const std::vector<pocko::InputEvent> step = script.takeEventsForFrame(frame);
+        for (const pocko::InputEvent& event : step) {
+            prefix.lines += pocko::InputScript::formatEvent(event) + "\n";
+            if (event.kind != pocko::InputKind::PRESS && event.kind != pocko::InputKind::RELEASE) continue;
+            const bool down = event.kind == pocko::InputKind::PRESS;
+            if (event.key == pocko::LogicalKey::LEFT) prefix.held.left = down;
+            if (event.key == pocko::LogicalKey::RIGHT) prefix.held.right = down;
+            if (event.key == pocko::LogicalKey::JUMP) prefix.held.jump = down;
+        }
+        if (!launcher.stepFrame(step)) {
+            error = file + ": the game ended at level frame " + std::to_string(frame);
+            return false;
+        }
+    }
+    prefix.lastFrame = static_cast<int>(last);
+    return true;
+}
+
 // The moves as key events (and the taps that closed tutorial cards); a move
-// starts on the frame after its parent state.
-std::string makeReplayText(const SolverSettings& settings, const SolverResult& result,
-                           const std::vector<const State*>& path, const std::map<int, std::unique_ptr<State>>& states)
+// starts on the frame after its parent state. `ending` is the last comment
+// line.
+std::string makeReplayText(const SolverSettings& settings, const SolverResult& result, const Prefix& prefix,
+                           const std::vector<const State*>& path, const std::map<int, std::unique_ptr<State>>& states,
+                           const char* ending)
 {
     std::ostringstream out;
     out << "# Level " << settings.level << ", found by level_solver (seed " << settings.seed << ", beam "
@@ -684,9 +833,12 @@ std::string makeReplayText(const SolverSettings& settings, const SolverResult& r
         << " moves tried.\n";
     out << "# Frames count from the level's own first frame; pocko runs the loading scene first, so\n";
     out << "# add " << result.startFrames << " to each for pocko --headless --level " << settings.level << " --input.\n";
-    out << "# The complete dialog is open by the last frame below; the run ends there.\n";
+    if (!prefix.lines.empty())
+        out << "# Up to frame " << prefix.lastFrame << " the input given to the solver to start from.\n";
+    out << "# " << ending << "\n";
     out << "# frames " << result.frames << "\n";
-    HeldKeys held;
+    out << prefix.lines;
+    HeldKeys held = prefix.held;
     for (const State* state : path) {
         const int first = states.at(state->parent)->features.levelFrame + 1;
         for (const KeyEvent& event : getMoveEvents(MacroAction::fromCode(state->action), held))
@@ -820,6 +972,7 @@ SolverResult solveLevel(const SolverSettings& settings)
     // processes just end.
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGUSR1, requestStop);
     // The level's first frame is the first whose trace shows the hero.
     const int loadingLimit = 600;
     for (int frame = 1; frame <= loadingLimit; ++frame) {
@@ -835,17 +988,24 @@ SolverResult solveLevel(const SolverSettings& settings)
     }
 
     Search search(settings, result);
+    Prefix prefix;
+    std::string prefixError;
     if (result.startFrames == 0) {
         result.why = "the level never started";
+    } else if (!settings.prefixFile.empty() &&
+               !playPrefix(launcher, settings.prefixFile, result.startFrames, prefix, prefixError)) {
+        result.why = prefixError;
     } else if (!search.listen()) {
         result.why = "no channel for the search's processes";
     } else {
         // The level as it stands after its first frame becomes the search's
         // first state, a process of its own; this one only directs.
         search.states[0] = std::make_unique<State>();
+        search.states[0]->held = prefix.held;
         pid_t pid = fork();
         if (pid == 0) {
             NodeContext context;
+            context.held = prefix.held;
             context.launcher = &launcher;
             context.socket = search.name;
             context.startFrames = result.startFrames;
@@ -864,9 +1024,23 @@ SolverResult solveLevel(const SolverSettings& settings)
         result.frames = search.winner->features.levelFrame + DIALOG_MARGIN_FRAMES;
         const std::vector<const State*> path = search.getPath(search.winner);
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        const std::string text = makeReplayText(settings, result, path, search.states);
+        const std::string text = makeReplayText(settings, result, prefix, path, search.states,
+                                                "The complete dialog is open by the last frame below; the run ends there.");
         if (!settings.outputFile.empty()) std::ofstream(settings.outputFile) << text;
         if (!settings.pockoBin.empty()) result.verified = checkInPocko(settings, text, result, dir);
+    } else if (!settings.partialFile.empty() && search.bestState) {
+        // The way to the best state, to start another search from.
+        const int frames = result.frames;
+        result.frames = search.bestState->features.levelFrame;
+        const std::vector<const State*> path = search.getPath(search.bestState);
+        const Features& f = search.bestState->features;
+        char boss[64] = "";
+        if (f.bossHp >= 0) std::snprintf(boss, sizeof boss, ", the boss with %d hit points", f.bossHp);
+        char ending[200];
+        std::snprintf(ending, sizeof ending, "Not finished: the way to the best state, at x %.0f with %d hearts%s.", f.x,
+                      f.hearts, boss);
+        std::ofstream(settings.partialFile) << makeReplayText(settings, result, prefix, path, search.states, ending);
+        result.frames = frames;
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     search.releaseAll();

@@ -35,6 +35,12 @@ struct SolverSettings {
     // right: 0 counts only the way to the finish; above 0 rewards climbing
     // (ledges that need a run-up from a higher one), fading near the finish.
     double heightWeight = 0.0;
+    // An input file (level frames, as the solver writes them) played before
+    // the search starts, e.g. the way to a boss arena; the replay keeps it.
+    std::string prefixFile;
+    // When the search fails, the moves to its best state are written here
+    // ("" skips): a prefix for another try from there.
+    std::string partialFile;
     // The replay written, and the pocko binary that checks it ("" skips).
     std::string outputFile;
     std::string pockoBin;

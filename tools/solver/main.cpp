@@ -3,7 +3,10 @@
 //   level_solver --level N [--map FILE.tmx] [--output FILE] [--pocko BIN]
 //                [--assets DIR] [--seed N] [--beam N] [--step FRAMES]
 //                [--parallel N] [--max-frames N] [--max-seconds N] [--height WEIGHT]
-//                [--report FILE.json] [--verbose]
+//                [--prefix FILE] [--partial FILE] [--report FILE.json] [--verbose]
+// --prefix plays an input file before the search (the replay starts with it);
+// --partial writes the moves to the best state reached when the search fails
+// (also when it is stopped early with SIGUSR1).
 // Exit code 0 when the level was solved and the replay checked (or no pocko
 // was given), 1 otherwise, 2 for a bad command line.
 #include <cstdio>
@@ -30,7 +33,7 @@ int usage(const char* program)
     std::fprintf(stderr,
                  "usage: %s --level N [--map FILE.tmx] [--output FILE] [--pocko BIN] [--assets DIR] [--seed N]\n"
                  "       [--beam N] [--step FRAMES] [--parallel N] [--max-frames N] [--max-seconds N]\n"
-                 "       [--height WEIGHT] [--report FILE.json] [--verbose]\n",
+                 "       [--height WEIGHT] [--prefix FILE] [--partial FILE] [--report FILE.json] [--verbose]\n",
                  program);
     return 2;
 }
@@ -63,6 +66,10 @@ int main(int argc, char** argv)
             settings.mapFile = argv[++i];
         } else if (arg == "--output") {
             settings.outputFile = argv[++i];
+        } else if (arg == "--prefix") {
+            settings.prefixFile = argv[++i];
+        } else if (arg == "--partial") {
+            settings.partialFile = argv[++i];
         } else if (arg == "--pocko") {
             settings.pockoBin = argv[++i];
         } else if (arg == "--assets") {
