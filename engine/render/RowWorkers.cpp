@@ -1,8 +1,12 @@
 #include "engine/render/RowWorkers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
-#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/Log.h"
 
@@ -13,6 +17,20 @@ namespace {
 // Drawing a frame is bound by memory traffic: past a few cores more threads
 // only wait for the same memory.
 constexpr int DEFAULT_THREADS_MAX = 4;
+
+// How long a helper looks for the next run before it sleeps, and how often
+// the caller looks for the helpers' last blocks before it yields.
+constexpr std::chrono::microseconds SPIN_BEFORE_SLEEP{100};
+constexpr int WAIT_SPINS = 4096;
+
+inline void pause()
+{
+#if defined(__SSE2__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 } // namespace
 
@@ -27,7 +45,7 @@ RowWorkers::~RowWorkers()
 {
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _stop = true;
+        _stop.store(true);
     }
     _wake.notify_all();
     for (std::thread& worker : _workers) worker.join();
@@ -54,29 +72,31 @@ void RowWorkers::run(int rows, int block, const Work& work)
         for (int first = 0; first < rows; first += block) work(first, std::min(first + block, rows), 0);
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _work = &work;
-        _rows = rows;
-        _block = block;
-        _next.store(0, std::memory_order_relaxed);
-        _open = true;
-        _active = 0;
-        ++_generation;
+    _work = &work;
+    _rows = rows;
+    _block = block;
+    _next.store(0, std::memory_order_relaxed);
+    // The last run ended closed and empty: the new one opens with nobody in it.
+    const uint64_t run = (_state.load(std::memory_order_relaxed) >> 32) + 1;
+    _state.store((run << 32) | OPEN);
+    if (_sleepers.load() > 0) {
+        // Taking the lock orders this wake after a sleeper's last look at the run number.
+        { std::lock_guard<std::mutex> lock(_mutex); }
+        _wake.notify_all();
     }
-    _wake.notify_all();
     drain(0);
-    // Every block has been taken: helpers that wake from now on find the run
-    // closed; those inside finish their blocks first.
-    std::unique_lock<std::mutex> lock(_mutex);
-    _open = false;
-    _done.wait(lock, [this] { return _active == 0; });
+    // Every block has been taken: helpers that come now find the run closed;
+    // those inside finish their blocks first, which is short.
+    _state.fetch_and(~OPEN);
+    for (int spins = 0; (_state.load(std::memory_order_acquire) & ACTIVE_MASK) != 0; ++spins) {
+        if (spins < WAIT_SPINS) pause();
+        else std::this_thread::yield();
+    }
     _work = nullptr;
 }
 
 void RowWorkers::drain(int slot)
 {
-    // The run's fields stay as they are until every helper inside it is out.
     const Work& work = *_work;
     const int rows = _rows;
     const int block = _block;
@@ -90,17 +110,31 @@ void RowWorkers::drain(int slot)
 void RowWorkers::serve(int slot)
 {
     uint64_t seen = 0;
-    std::unique_lock<std::mutex> lock(_mutex);
     for (;;) {
-        _wake.wait(lock, [&] { return _stop || _generation != seen; });
-        if (_stop) return;
-        seen = _generation;
-        if (!_open) continue;
-        ++_active;
-        lock.unlock();
-        drain(slot);
-        lock.lock();
-        if (--_active == 0) _done.notify_all();
+        // A frame's flushes come close together: a helper looks for the next
+        // run for a little while before it sleeps.
+        uint64_t state = _state.load(std::memory_order_acquire);
+        const auto until = std::chrono::steady_clock::now() + SPIN_BEFORE_SLEEP;
+        for (int spins = 0; (state >> 32) == seen && !_stop.load(std::memory_order_relaxed); ++spins) {
+            pause();
+            if (spins % 64 == 63 && std::chrono::steady_clock::now() >= until) {
+                std::unique_lock<std::mutex> lock(_mutex);
+                _sleepers.fetch_add(1);
+                _wake.wait(lock, [&] { return _stop.load() || (_state.load() >> 32) != seen; });
+                _sleepers.fetch_sub(1);
+            }
+            state = _state.load(std::memory_order_acquire);
+        }
+        if (_stop.load()) return;
+        seen = state >> 32;
+        // Join the run while it is open.
+        while ((state >> 32) == seen && (state & OPEN) != 0) {
+            if (_state.compare_exchange_weak(state, state + 1, std::memory_order_acquire)) {
+                drain(slot);
+                _state.fetch_sub(1, std::memory_order_release);
+                break;
+            }
+        }
     }
 }
 

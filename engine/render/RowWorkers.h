@@ -45,15 +45,20 @@ private:
     void drain(int slot);
 
     std::vector<std::thread> _workers;
+    // The current run: its number (high 32 bits), whether blocks may still
+    // be taken from it (OPEN) and how many helpers are inside it (low bits).
+    // A helper joins only an open run, and the caller returns only once the
+    // run is closed and empty, so no helper ever sees a finished run's work.
+    static constexpr uint64_t OPEN = uint64_t{1} << 31;
+    static constexpr uint64_t ACTIVE_MASK = OPEN - 1;
+    std::atomic<uint64_t> _state{0};
+    // Helpers asleep (not spinning) waiting for a run, and what wakes them.
+    std::atomic<int> _sleepers{0};
+    std::atomic<bool> _stop{false};
     std::mutex _mutex;
     std::condition_variable _wake;
-    std::condition_variable _done;
-    // Guarded by _mutex: which run is current, whether blocks may still be
-    // taken from it, and how many helpers are inside it.
-    uint64_t _generation = 0;
-    bool _open = false;
-    int _active = 0;
-    bool _stop = false;
+    // The run's work, written before the run opens and read by helpers
+    // inside it.
     const Work* _work = nullptr;
     int _rows = 0;
     int _block = 1;
