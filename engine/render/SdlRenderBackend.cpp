@@ -686,14 +686,17 @@ void SdlRenderBackend::flushDeferred()
     const int frameWidth = _surface->w;
     const int frameHeight = _surface->h;
     // A pending clear is the bottom layer, under every row, when a copy
-    // covers the whole frame with opaque texels (it then costs nothing);
-    // otherwise SDL clears first, in one pass past the cache.
+    // covers the whole frame with opaque texels (it then costs nothing) or
+    // when the rows are shared among threads (each clears its own); otherwise
+    // SDL clears first, in one pass past the cache.
     bool coversFrame = false;
     for (const DeferredCopy& copy : _deferred) {
         coversFrame = coversFrame || (!copy.alpha && copy.cut.x == 0 && copy.cut.y == 0 &&
                                       copy.cut.w == frameWidth && copy.cut.h == frameHeight);
     }
-    if (!coversFrame && _clearPending) {
+    const bool clearShared = _rowThreads > 1 && frameHeight > 1 &&
+                             static_cast<std::size_t>(frameWidth) * frameHeight >= _rowThreadsFromPixels;
+    if (!coversFrame && !clearShared && _clearPending) {
         sdlClear();
         SDL_RenderFlush(_renderer);
     }
