@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <system_error>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -38,7 +39,16 @@ RowWorkers::RowWorkers(int threads)
 {
     threads = std::clamp(threads, 1, THREADS_MAX);
     _workers.reserve(static_cast<std::size_t>(threads - 1));
-    for (int slot = 1; slot < threads; ++slot) _workers.emplace_back([this, slot] { serve(slot); });
+    for (int slot = 1; slot < threads; ++slot) {
+        try {
+            _workers.emplace_back([this, slot] { serve(slot); });
+        } catch (const std::system_error& error) {
+            // The system has no more threads to give: draw with those there are.
+            STAGE_LOG_WARN("render: cannot start drawing thread %d of %d (%s); drawing on %d", slot + 1, threads,
+                           error.what(), slot);
+            break;
+        }
+    }
 }
 
 RowWorkers::~RowWorkers()
