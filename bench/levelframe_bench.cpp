@@ -14,9 +14,11 @@
 // run in the scene's own update. The figure is the median time a frame;
 // `director_share` is the part of it spent in the director's frame (actions,
 // scheduler, scene visit, draw); for the game scene that is the whole frame.
+// `worst_frame_ms` is the slowest single frame of a repetition.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -199,11 +201,19 @@ void runFrames(benchmark::State& state, Host which)
     }
     int index = 0;
     double drawSeconds = 0;
+    double worstSeconds = 0;
     const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) host.frame(index++, &drawSeconds);
+    for (auto _ : state) {
+        const auto frameStart = std::chrono::steady_clock::now();
+        host.frame(index++, &drawSeconds);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+        worstSeconds = std::max(worstSeconds, seconds);
+    }
     const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetLabel(std::to_string(size.width) + "x" + std::to_string(size.height) + " " + host.folder());
     state.counters["director_share"] = total > 0 ? drawSeconds / total : 0;
+    // A hitch (a picture scaled afresh, a stream of the map) shows here, not in the median.
+    state.counters["worst_frame_ms"] = worstSeconds * 1e3;
 }
 
 void BM_LevelFrame(benchmark::State& state)

@@ -4,7 +4,12 @@
 // drawn there). Besides plain copies of one texture there is a mix like a
 // level's: four sheets, a quarter of the sprites each plain, squashing (a
 // scale that changes every frame, over a cycle of 30), turning, and at half
-// opacity.
+// opacity. Each runs with the back end's own thread count for drawing rows
+// (the machine's cores up to 4) and on the drawing thread alone.
+//
+// `BM_WaitingCopies` is one flush of the copies waiting for a frame of a
+// given size (an opaque picture over all of it and a see-through one over
+// half), drawn on one thread or several: where sharing the rows starts to pay.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,6 +19,7 @@
 #include "engine/core/Ref.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SdlRenderBackend.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
@@ -50,15 +56,17 @@ Texture2D* discTexture(int tint = 0)
     return Texture2D::createWithRGBA(rgba.data(), SPRITE_PIXELS, SPRITE_PIXELS);
 }
 
-// `scale`: pixels a point (1 or 2).
+// `scale`: pixels a point (1 or 2); threads drawing rows (0: the back end's own count).
 void drawSprites(benchmark::State& state, Mix mix)
 {
     const int scale = static_cast<int>(state.range(0));
-    std::unique_ptr<RenderBackend> backend = createHeadlessBackend(FRAME_W_POINTS * scale, FRAME_H_POINTS * scale);
+    std::unique_ptr<SdlRenderBackend> backend =
+        SdlRenderBackend::createHeadless(FRAME_W_POINTS * scale, FRAME_H_POINTS * scale);
     if (!backend) {
         state.SkipWithError("no headless back end");
         return;
     }
+    if (state.range(1) > 0) backend->setRowThreads(static_cast<int>(state.range(1)));
     Renderer renderer;
     renderer.setBackend(backend.get());
     renderer.setViewport(static_cast<float>(scale), static_cast<float>(scale), FRAME_H_POINTS * scale);
@@ -105,8 +113,67 @@ void drawSprites(benchmark::State& state, Mix mix)
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = static_cast<double>(renderer.getLastDrawCallCount());
-    state.SetLabel(std::to_string(FRAME_W_POINTS * scale) + "x" + std::to_string(FRAME_H_POINTS * scale));
+    state.SetLabel(std::to_string(FRAME_W_POINTS * scale) + "x" + std::to_string(FRAME_H_POINTS * scale) + " " +
+                   std::to_string(backend->getRowThreads()) + " threads");
     root->release();
+    AutoreleasePool::getInstance()->clear();
+}
+
+// A picture of `width` x `height` texels, opaque or with a soft gradient of alpha.
+Texture2D* pictureTexture(int width, int height, bool seeThrough)
+{
+    std::vector<uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 3 + y);
+            p[1] = static_cast<uint8_t>(y * 5);
+            p[2] = static_cast<uint8_t>(x ^ y);
+            p[3] = seeThrough ? static_cast<uint8_t>((x + y) % 256) : 255;
+        }
+    }
+    return Texture2D::createWithRGBA(rgba.data(), width, height);
+}
+
+// The two triangles of a copy of a whole texture at (x, y), its size in pixels.
+void copyQuad(RenderBackend& backend, Texture2D* texture, float x, float y, float w, float h)
+{
+    const Color4B white{255, 255, 255, 255};
+    const PixelVertex quad[6] = {
+        {x, y, white, 0, 0},         {x + w, y, white, 1, 0}, {x, y + h, white, 0, 1},
+        {x + w, y, white, 1, 0},     {x + w, y + h, white, 1, 1}, {x, y + h, white, 0, 1},
+    };
+    backend.drawTriangles(texture, quad, 6, nullptr, 0, BlendMode::ALPHA);
+}
+
+// Frame height (rows of WAITING_COPIES_W pixels); threads drawing rows.
+constexpr int WAITING_COPIES_W = 512;
+void BM_WaitingCopies(benchmark::State& state)
+{
+    const int height = static_cast<int>(state.range(0));
+    const int threads = static_cast<int>(state.range(1));
+    std::unique_ptr<SdlRenderBackend> backend = SdlRenderBackend::createHeadless(WAITING_COPIES_W, height);
+    if (!backend) {
+        state.SkipWithError("no headless back end");
+        return;
+    }
+    backend->setRowThreads(threads, 0);
+    Texture2D* opaque = pictureTexture(WAITING_COPIES_W, height, false);
+    Texture2D* seeThrough = pictureTexture(WAITING_COPIES_W / 2, height, true);
+    opaque->retain();
+    seeThrough->retain();
+    AutoreleasePool::getInstance()->clear();
+    const float w = static_cast<float>(WAITING_COPIES_W);
+    const float h = static_cast<float>(height);
+    for (auto _ : state) {
+        backend->beginFrame(Color4B(0, 0, 0, 255));
+        copyQuad(*backend, opaque, 0, 0, w, h);
+        copyQuad(*backend, seeThrough, w / 4, 0, w / 2, h);
+        backend->endFrame();
+    }
+    state.SetLabel(std::to_string(WAITING_COPIES_W * height) + " px " + std::to_string(threads) + " threads");
+    opaque->release();
+    seeThrough->release();
     AutoreleasePool::getInstance()->clear();
 }
 
@@ -129,8 +196,14 @@ void BM_FiveHundredSpritesLevelMix(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_FiveHundredSprites)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FiveHundredSpritesQuarterMirrored)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FiveHundredSpritesLevelMix)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// {scale, threads}: the back end's own thread count, then one thread.
+#define FRAME_SIZES Args({1, 0})->Args({1, 1})->Args({2, 0})->Args({2, 1})
+BENCHMARK(BM_FiveHundredSprites)->FRAME_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FiveHundredSpritesQuarterMirrored)->FRAME_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FiveHundredSpritesLevelMix)->FRAME_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WaitingCopies)
+    ->ArgsProduct({{16, 32, 64, 128, 256, 1024}, {1, 2, 4}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

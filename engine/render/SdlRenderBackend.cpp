@@ -141,6 +141,10 @@ void blendSpan(uint8_t* dst, const uint8_t* src, int count)
 // Copies waiting for the headless frame are drawn row by row; the texels of
 // this many rows further down are fetched ahead.
 constexpr int PREFETCH_ROWS = 2;
+// Rows drawn on several threads are handed out in blocks: about this many
+// blocks a thread, of at most this many rows.
+constexpr int ROW_BLOCKS_A_THREAD = 8;
+constexpr int ROW_BLOCK_MAX = 16;
 
 // Asks for `bytes` bytes from `at` to be brought into the cache.
 inline void prefetch(const uint8_t* at, std::size_t bytes)
@@ -297,6 +301,7 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createHeadless(int width, in
         return nullptr;
     }
     backend->_maxTextureSize = HEADLESS_MAX_TEXTURE_SIZE_PIXELS;
+    backend->_rowThreads = RowWorkers::defaultThreads();
     return backend;
 }
 
@@ -316,6 +321,8 @@ bool SdlRenderBackend::initRenderer()
 
 SdlRenderBackend::~SdlRenderBackend()
 {
+    // The drawing threads stop first; none is inside a flush now.
+    _rowWorkers.reset();
     for (auto& [key, copy] : _scaled) {
         if (copy.texture) SDL_DestroyTexture(copy.texture);
     }
@@ -327,6 +334,16 @@ SdlRenderBackend::~SdlRenderBackend()
     if (_surface) SDL_FreeSurface(_surface);
     if (_window) SDL_DestroyWindow(_window);
     if (_ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlRenderBackend::setRowThreads(int threads, std::size_t minimumPixels)
+{
+    // Copies waiting now are drawn by the threads they were queued for.
+    flushDeferred();
+    threads = std::clamp(threads, 1, RowWorkers::THREADS_MAX);
+    if (_rowWorkers && _rowWorkers->getThreads() != threads) _rowWorkers.reset();
+    _rowThreads = threads;
+    _rowThreadsFromPixels = minimumPixels;
 }
 
 void SdlRenderBackend::beginFrame(const Color4B& clear)
@@ -669,14 +686,17 @@ void SdlRenderBackend::flushDeferred()
     const int frameWidth = _surface->w;
     const int frameHeight = _surface->h;
     // A pending clear is the bottom layer, under every row, when a copy
-    // covers the whole frame with opaque texels (it then costs nothing);
-    // otherwise SDL clears first, in one pass past the cache.
+    // covers the whole frame with opaque texels (it then costs nothing) or
+    // when the rows are shared among threads (each clears its own); otherwise
+    // SDL clears first, in one pass past the cache.
     bool coversFrame = false;
     for (const DeferredCopy& copy : _deferred) {
         coversFrame = coversFrame || (!copy.alpha && copy.cut.x == 0 && copy.cut.y == 0 &&
                                       copy.cut.w == frameWidth && copy.cut.h == frameHeight);
     }
-    if (!coversFrame && _clearPending) {
+    const bool clearShared = _rowThreads > 1 && frameHeight > 1 &&
+                             static_cast<std::size_t>(frameWidth) * frameHeight >= _rowThreadsFromPixels;
+    if (!coversFrame && !clearShared && _clearPending) {
         sdlClear();
         SDL_RenderFlush(_renderer);
     }
@@ -687,12 +707,15 @@ void SdlRenderBackend::flushDeferred()
         const uint8_t bytes[4] = {_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a};
         std::memcpy(&clearTexel, bytes, 4);
     }
-    // The copies that reach each row, in drawing order (a counting sort by row).
+    // The copies that reach each row, in drawing order (a counting sort by
+    // row), and how many frame pixels they reach together.
     std::vector<uint32_t>& rowStart = _deferredRowStart;
     std::vector<uint32_t>& byRow = _deferredByRow;
     rowStart.assign(static_cast<std::size_t>(frameHeight) + 2, 0);
+    std::size_t pixels = clear ? static_cast<std::size_t>(frameWidth) * frameHeight : 0;
     for (const DeferredCopy& copy : _deferred) {
         for (int y = copy.cut.y; y < copy.cut.y + copy.cut.h; ++y) ++rowStart[y + 2];
+        if (!clear) pixels += static_cast<std::size_t>(copy.cut.w) * copy.cut.h;
     }
     for (int y = 0; y < frameHeight; ++y) rowStart[y + 2] += rowStart[y + 1];
     byRow.resize(rowStart[frameHeight + 1]);
@@ -700,14 +723,38 @@ void SdlRenderBackend::flushDeferred()
         const DeferredCopy& copy = _deferred[i];
         for (int y = copy.cut.y; y < copy.cut.y + copy.cut.h; ++y) byRow[rowStart[y + 1]++] = i;
     }
-    // Now rowStart[y] .. rowStart[y + 1] are row y's copies.
-    std::vector<Span>& covered = _coveredSpans;
-    std::vector<Piece>& pieces = _pieces;
+    // Now rowStart[y] .. rowStart[y + 1] are row y's copies. Each row is
+    // drawn from the copies' texels into that row alone, so rows can be
+    // drawn on several threads at once and give the same frame.
+    const bool shared = _rowThreads > 1 && pixels >= _rowThreadsFromPixels && frameHeight > 1;
+    if (shared && !_rowWorkers) _rowWorkers = std::make_unique<RowWorkers>(_rowThreads);
+    const int threads = shared ? _rowWorkers->getThreads() : 1;
+    if (_rowScratch.size() < static_cast<std::size_t>(threads)) _rowScratch.resize(static_cast<std::size_t>(threads));
+    if (!shared) {
+        drawDeferredRows(0, frameHeight, _rowScratch[0], clear, clearTexel);
+    } else {
+        // Blocks small enough that the threads end together, large enough
+        // that the rows of one block share their texels' cache lines.
+        const int block = std::clamp(frameHeight / (threads * ROW_BLOCKS_A_THREAD), 1, ROW_BLOCK_MAX);
+        _rowWorkers->run(frameHeight, block, [&](int first, int end, int slot) {
+            drawDeferredRows(first, end, _rowScratch[static_cast<std::size_t>(slot)], clear, clearTexel);
+        });
+    }
+    _deferred.clear();
+}
+
+void SdlRenderBackend::drawDeferredRows(int first, int end, RowScratch& scratch, bool clear, uint32_t clearTexel) const
+{
+    const int frameWidth = _surface->w;
+    const std::vector<uint32_t>& rowStart = _deferredRowStart;
+    const std::vector<uint32_t>& byRow = _deferredByRow;
+    std::vector<Span>& covered = scratch.covered;
+    std::vector<Piece>& pieces = scratch.pieces;
     constexpr uint32_t CLEAR = UINT32_MAX;
-    for (int y = 0; y < frameHeight; ++y) {
-        const uint32_t first = rowStart[y];
-        const uint32_t last = rowStart[y + 1];
-        if (first == last && !clear) continue;
+    for (int y = first; y < end; ++y) {
+        const uint32_t firstCopy = rowStart[y];
+        const uint32_t lastCopy = rowStart[y + 1];
+        if (firstCopy == lastCopy && !clear) continue;
         covered.clear();
         pieces.clear();
         // Front to back: what each copy shows of this row is what no later
@@ -733,7 +780,7 @@ void SdlRenderBackend::flushDeferred()
             covered.erase(covered.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                           covered.begin() + static_cast<std::ptrdiff_t>(j));
         };
-        for (uint32_t k = last; k-- > first;) {
+        for (uint32_t k = lastCopy; k-- > firstCopy;) {
             const uint32_t index = byRow[k];
             const DeferredCopy& copy = _deferred[index];
             const int x0 = copy.cut.x;
@@ -775,7 +822,6 @@ void SdlRenderBackend::flushDeferred()
             else blendSpan(to, from, static_cast<int>(count));
         }
     }
-    _deferred.clear();
 }
 
 void SdlRenderBackend::dropScaledCopies(const Texture2D* texture)

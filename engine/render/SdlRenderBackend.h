@@ -6,10 +6,12 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "engine/render/RenderBackend.h"
+#include "engine/render/RowWorkers.h"
 
 namespace stage {
 
@@ -56,6 +58,15 @@ public:
         bool opaque;
     };
     bool supportsPremultipliedBlend() const { return _premultipliedSupported; }
+
+    // Waiting copies are drawn into a headless frame on this many threads
+    // (the drawing one included; by default RowWorkers::defaultThreads()),
+    // but only when they reach at least `minimumPixels` frame pixels: for
+    // fewer, handing the rows out costs more than it saves. The frame is
+    // the same to the byte either way.
+    static constexpr std::size_t ROW_THREADS_FROM_PIXELS = 64 * 1024;
+    void setRowThreads(int threads, std::size_t minimumPixels = ROW_THREADS_FROM_PIXELS);
+    int getRowThreads() const { return _rowThreads; }
 
 private:
     SdlRenderBackend() = default;
@@ -192,11 +203,25 @@ private:
         int x0, x1;
         bool opaque;
     };
+    // What a thread drawing rows works in: the spans of its row that later
+    // opaque texels cover, and the pieces of copies that show.
+    struct RowScratch {
+        std::vector<Span> covered;
+        std::vector<Piece> pieces;
+    };
+    // Rows first .. end - 1 of the waiting copies drawn into the frame;
+    // `clear` puts the pending clear (`clearTexel`) under them all.
+    void drawDeferredRows(int first, int end, RowScratch& scratch, bool clear, uint32_t clearTexel) const;
     std::vector<DeferredCopy> _deferred;
     std::vector<uint32_t> _deferredRowStart;
     std::vector<uint32_t> _deferredByRow;
-    std::vector<Span> _coveredSpans;
-    std::vector<Piece> _pieces;
+    // One per drawing thread.
+    std::vector<RowScratch> _rowScratch;
+    int _rowThreads = 1;
+    std::size_t _rowThreadsFromPixels = ROW_THREADS_FROM_PIXELS;
+    // Started on the first flush that is worth sharing, kept until the back
+    // end goes.
+    std::unique_ptr<RowWorkers> _rowWorkers;
     // The clip as SDL holds it (pixels), while one is set.
     bool _clipped = false;
     SDL_Rect _clip{0, 0, 0, 0};

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/platform/View.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "ui/UiFactory.h"
 
@@ -12,6 +14,16 @@ using namespace stage;
 namespace {
 
 const char* const BLANK_FRAME = "BLANK.png";
+
+// `x` (points) moved to the nearest whole pixel of the frame the game is
+// drawn in; unchanged without a view.
+float onWholePixels(float x)
+{
+    const View* view = Director::getInstance()->getView();
+    const float pixelsPerPoint = view ? view->getScaleX() : 0.f;
+    if (!(pixelsPerPoint > 0.f)) return x;
+    return std::round(x * pixelsPerPoint) / pixelsPerPoint;
+}
 
 } // namespace
 
@@ -83,7 +95,16 @@ void EnvironmentParallax::move(const Vec2& offset, const Vec2& delta)
     (void)offset;
     const float a = -_horizontalVelocity * delta.x;
     _scrollOffset += a;
-    setPositionX(getPositionX() + a);
+    // Placed from outside since the last move: that is where it stands now.
+    if (!_placed || getPositionX() != _shownX) _scrollX = getPositionX();
+    _scrollX += a;
+    // The band is shown on whole pixels: at a fraction of a pixel its
+    // pictures' edges come out a rounding error apart, a frame-wide picture
+    // is then drawn a pixel narrower and the software renderer scales it
+    // afresh (two frame-wide pictures, some 20 ms each at 2560 x 1440).
+    _shownX = onWholePixels(_scrollX);
+    _placed = true;
+    setPositionX(_shownX);
     if (_period <= 0.f || std::fabs(_scrollOffset) < _period) return;
     if (_scrollOffset > 0.f) {
         // Moving right: the last item goes in front of the first.

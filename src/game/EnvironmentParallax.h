@@ -25,6 +25,9 @@ public:
     float getTotalWidth() const { return _totalWidth; }
     float getPeriod() const { return _period; }
     float getScrollOffset() const { return _scrollOffset; }
+    // Where the band's motion has taken it (points); it is shown there
+    // moved to the nearest whole pixel, at getPositionX().
+    float getScrollPositionX() const { return _placed ? _scrollX : getPositionX(); }
     float getHorizontalVelocity() const { return _horizontalVelocity; }
     const std::vector<stage::Sprite*>& getItems() const { return _items; }
 
@@ -42,6 +45,11 @@ private:
     // Items left to right, as they stand on screen now.
     std::vector<stage::Sprite*> _items;
     float _scrollOffset = 0.f;
+    // The band's position as its motion has added it up, and the whole-pixel
+    // position it was last shown at; _placed once it has moved.
+    float _scrollX = 0.f;
+    float _shownX = 0.f;
+    bool _placed = false;
     float _period = 0.f;
     float _zOrder = 0.f;
     float _totalWidth = 0.f;

@@ -1051,7 +1051,7 @@ std::string GameScene::getParallaxStateJson() const
             out.Null();
             continue;
         }
-        const std::string x = RunReport::formatNumber(band->getPositionX());
+        const std::string x = RunReport::formatNumber(band->getScrollPositionX());
         out.RawValue(x.c_str(), x.size(), rapidjson::kNumberType);
     }
     out.EndObject();

@@ -15,6 +15,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SdlRenderBackend.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/ClippingNode.h"
@@ -1210,4 +1211,192 @@ TEST_F(RenderTest, ClearIsSkippedOnlyUnderAWholeFrameOpaqueCopy)
     shortOne->removeFromParent();
     drawFrame();
     EXPECT_TRUE(near(pixel(FRAME_W / 2, FRAME_H / 2), BACKGROUND));
+}
+
+// The rows of the copies waiting for a headless frame may be drawn on
+// several threads. The frame must be the same to the byte on one thread and
+// on several, and SDL's own drawing of every copy in turn: with many copies
+// over each other (opaque ones, see-through ones, some off the frame), with a
+// clip cutting some of them, and on a frame of fewer rows than threads.
+struct ThreadedCopy {
+    int w, h;     // texels, drawn one pixel a texel
+    int x, y;     // top-left corner, frame pixels
+    bool holes;   // runs of opaque, empty and graded texels; else opaque
+    bool clipped; // drawn with the case's clip set
+};
+
+struct ThreadedCase {
+    const char* name;
+    int frameW, frameH;
+    int copies;        // scattered copies over a frame-wide opaque one
+    bool clip;         // a third of them drawn under a clip
+    bool underlay;     // a frame-wide opaque copy first (else the clear shows)
+};
+
+class ThreadedRowsTest : public ::testing::TestWithParam<ThreadedCase> {
+protected:
+    static constexpr int THREADS = 4;
+
+    void SetUp() override
+    {
+        const ThreadedCase& c = GetParam();
+        clipRect = SDL_Rect{c.frameW / 5, c.frameH / 4, c.frameW / 2, std::max(c.frameH / 2, 1)};
+        if (c.underlay) layers.push_back({c.frameW, c.frameH, 0, 0, false, false});
+        // A fixed sequence of sizes and places: every run draws the same.
+        uint32_t seed = 2024u + static_cast<uint32_t>(c.copies);
+        auto next = [&seed](int range) {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+        };
+        for (int i = 0; i < c.copies; ++i) {
+            ThreadedCopy copy{};
+            copy.w = 4 + next(c.frameW * 2 / 3);
+            copy.h = 1 + next(std::max(c.frameH * 2 / 3, 2));
+            copy.x = next(c.frameW + copy.w) - copy.w / 2;
+            copy.y = next(c.frameH + copy.h) - copy.h / 2;
+            copy.holes = i % 3 != 0;
+            copy.clipped = c.clip && i % 3 == 1;
+            layers.push_back(copy);
+        }
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            const ThreadedCopy& layer = layers[i];
+            const int shift = static_cast<int>(i) * 7;
+            Texture2D* texture = paintedTexture(
+                layer.w, layer.h, [&](int x, int y) { return layerTexel(layer.holes, x + shift, y + shift); });
+            texture->retain();
+            textures.push_back(texture);
+        }
+    }
+
+    void TearDown() override
+    {
+        for (Texture2D* texture : textures) texture->release();
+        AutoreleasePool::getInstance()->clear();
+    }
+
+    // The case drawn by a back end drawing rows on `threads` threads.
+    std::vector<uint8_t> draw(int threads) const
+    {
+        const ThreadedCase& c = GetParam();
+        std::unique_ptr<SdlRenderBackend> backend = SdlRenderBackend::createHeadless(c.frameW, c.frameH);
+        EXPECT_TRUE(backend);
+        if (!backend) return {};
+        // Every flush shared out, however small.
+        backend->setRowThreads(threads, 0);
+        EXPECT_EQ(backend->getRowThreads(), threads);
+        const Rect clip(static_cast<float>(clipRect.x), static_cast<float>(clipRect.y),
+                        static_cast<float>(clipRect.w), static_cast<float>(clipRect.h));
+        backend->beginFrame(BACKGROUND);
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            const ThreadedCopy& layer = layers[i];
+            backend->setClip(layer.clipped ? &clip : nullptr);
+            const float x0 = static_cast<float>(layer.x);
+            const float y0 = static_cast<float>(layer.y);
+            const float x1 = x0 + static_cast<float>(layer.w);
+            const float y1 = y0 + static_cast<float>(layer.h);
+            const Color4B white{255, 255, 255, 255};
+            const PixelVertex quad[6] = {{x0, y0, white, 0, 0}, {x1, y0, white, 1, 0}, {x0, y1, white, 0, 1},
+                                         {x1, y0, white, 1, 0}, {x1, y1, white, 1, 1}, {x0, y1, white, 0, 1}};
+            backend->drawTriangles(textures[i], quad, 6, nullptr, 0, BlendMode::ALPHA);
+        }
+        backend->endFrame();
+        std::vector<uint8_t> frame;
+        int w = 0;
+        int h = 0;
+        EXPECT_TRUE(backend->readPixels(frame, w, h));
+        EXPECT_EQ(w, c.frameW);
+        EXPECT_EQ(h, c.frameH);
+        return frame;
+    }
+
+    // SDL's blitter drawing every copy in turn over the clear.
+    SDL_Surface* sdlDrawing() const
+    {
+        const ThreadedCase& c = GetParam();
+        SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, c.frameW, c.frameH, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!frame) return nullptr;
+        SDL_FillRect(frame, nullptr,
+                     SDL_MapRGBA(frame->format, BACKGROUND.r, BACKGROUND.g, BACKGROUND.b, BACKGROUND.a));
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            const ThreadedCopy& layer = layers[i];
+            SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+                const_cast<uint8_t*>(textures[i]->getPixels().data()), layer.w, layer.h, 32, layer.w * 4,
+                SDL_PIXELFORMAT_RGBA32);
+            if (!picture) continue;
+            SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_BLEND);
+            SDL_SetClipRect(frame, layer.clipped ? &clipRect : nullptr);
+            SDL_Rect to{layer.x, layer.y, layer.w, layer.h};
+            SDL_BlitSurface(picture, nullptr, frame, &to);
+            SDL_FreeSurface(picture);
+        }
+        SDL_SetClipRect(frame, nullptr);
+        return frame;
+    }
+
+    SDL_Rect clipRect{0, 0, 0, 0};
+    std::vector<ThreadedCopy> layers;
+    std::vector<Texture2D*> textures;
+};
+
+TEST_P(ThreadedRowsTest, SameFrameOnOneThreadAndOnSeveral)
+{
+    const ThreadedCase& c = GetParam();
+    const std::vector<uint8_t> alone = draw(1);
+    const std::vector<uint8_t> shared = draw(THREADS);
+    ASSERT_EQ(alone.size(), static_cast<std::size_t>(c.frameW) * c.frameH * 4);
+    ASSERT_EQ(shared.size(), alone.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < alone.size(); ++i) differing += alone[i] != shared[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "bytes that differ between one thread and " << THREADS;
+    SDL_Surface* expected = sdlDrawing();
+    ASSERT_TRUE(expected);
+    auto pixelOf = [&](const std::vector<uint8_t>& frame) {
+        return [&frame, &c](int x, int y) {
+            const uint8_t* p = &frame[(static_cast<std::size_t>(y) * c.frameW + x) * 4];
+            return Color4B{p[0], p[1], p[2], p[3]};
+        };
+    };
+    expectSameAsSdl(expected, c.frameW, c.frameH, pixelOf(shared));
+    SDL_FreeSurface(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ThreadedRowsTest,
+                         ::testing::Values(ThreadedCase{"ManyOverlapping", 200, 150, 60, false, true},
+                                           ThreadedCase{"ClearBetween", 160, 120, 40, false, false},
+                                           ThreadedCase{"Clipped", 180, 130, 45, true, true},
+                                           ThreadedCase{"FewerRowsThanThreads", 90, 3, 12, false, true},
+                                           ThreadedCase{"OneRow", 70, 1, 6, true, false}),
+                         [](const ::testing::TestParamInfo<ThreadedCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// Back ends that draw rows on several threads come and go many times: each
+// stops its threads when it goes, whether it ever started them or not.
+TEST(ThreadedRows, BackEndsComeAndGo)
+{
+    Texture2D* texture = paintedTexture(40, 30, [](int x, int y) { return layerTexel(true, x, y); });
+    texture->retain();
+    const Color4B white{255, 255, 255, 255};
+    const PixelVertex quad[6] = {{2, 2, white, 0, 0},   {42, 2, white, 1, 0},  {2, 32, white, 0, 1},
+                                 {42, 2, white, 1, 0},  {42, 32, white, 1, 1}, {2, 32, white, 0, 1}};
+    std::vector<uint8_t> first;
+    for (int round = 0; round < 60; ++round) {
+        std::unique_ptr<SdlRenderBackend> backend = SdlRenderBackend::createHeadless(FRAME_W, FRAME_H);
+        ASSERT_TRUE(backend);
+        backend->setRowThreads(2 + round % 3, 0);
+        // Every fourth one goes without drawing a frame.
+        if (round % 4 == 3) continue;
+        for (int frame = 0; frame < 1 + round % 2; ++frame) {
+            backend->beginFrame(BACKGROUND);
+            backend->drawTriangles(texture, quad, 6, nullptr, 0, BlendMode::ALPHA);
+            backend->endFrame();
+        }
+        std::vector<uint8_t> pixels;
+        int w = 0;
+        int h = 0;
+        ASSERT_TRUE(backend->readPixels(pixels, w, h));
+        if (first.empty()) first = pixels;
+        ASSERT_EQ(pixels, first) << "round " << round;
+    }
+    texture->release();
 }

@@ -7,6 +7,9 @@
 #include "data/ShopItem.h"
 #include "data/WorldInfo.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/platform/View.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/scene/Director.h"
 #include "game/EnvironmentParallax.h"
 #include "game/GameScene.h"
 #include "game/LoadingScene.h"
@@ -221,8 +224,27 @@ TEST_F(GameSceneTest, ParallaxBandsMoveAtTheirShareOfTheRun)
     hero = game->getMap()->getPlayer();
     const float run = hero->getPositionX() - startX;
     ASSERT_GT(run, 200.f);
-    EXPECT_NEAR(game->getNearParallax()->getPositionX(), -0.2f * run, 0.05f);
-    EXPECT_NEAR(game->getFarParallax()->getPositionX(), -0.1f * run, 0.05f);
+    EXPECT_NEAR(game->getNearParallax()->getScrollPositionX(), -0.2f * run, 0.05f);
+    EXPECT_NEAR(game->getFarParallax()->getScrollPositionX(), -0.1f * run, 0.05f);
+    // On a frame of 2560 x 1440 pixels (four a point) each band is shown at
+    // the whole pixel nearest to where it has moved, so its frame-wide
+    // pictures keep their width in pixels from frame to frame.
+    stage::View view(nullptr, stage::Size(2560, 1440), 320, 2048);
+    view.setDesignResolutionSize(640, 640, stage::ResolutionPolicy::FIXED_WIDTH);
+    ASSERT_FLOAT_EQ(view.getScaleX(), 4.f);
+    stage::Director::getInstance()->setView(&view);
+    for (EnvironmentParallax* band : {game->getNearParallax(), game->getFarParallax()}) {
+        const float before = band->getScrollPositionX();
+        for (float step : {0.37f, 1.013f, -2.71f, 0.0625f}) {
+            band->move(stage::Vec2::ZERO, stage::Vec2(step, 0.f));
+            const float shown = band->getPositionX() * 4.f;
+            EXPECT_EQ(shown, std::round(shown)) << "after a step of " << step;
+            EXPECT_LE(std::fabs(band->getPositionX() - band->getScrollPositionX()), 0.125f + 1e-4f);
+        }
+        EXPECT_NEAR(band->getScrollPositionX(),
+                    before - band->getHorizontalVelocity() * (0.37f + 1.013f - 2.71f + 0.0625f), 1e-3f);
+    }
+    stage::Director::getInstance()->setView(nullptr);
     // Past one period the near band has wrapped an item round.
     EXPECT_LT(std::fabs(game->getNearParallax()->getScrollOffset()), game->getNearParallax()->getPeriod());
 }
