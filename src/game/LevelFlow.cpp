@@ -116,16 +116,34 @@ bool LevelFlow::initWithMap(SimpleMap* map, Node* dialogParent)
     _map = map;
     _map->retain();
     _dialogParent = dialogParent;
-    _map->setPlayerDieCallback([this] { playerDie(); });
-    NotificationCenter::getInstance()->addObserver(this, UPDATE_INFO_WHEN_FILL_LIFE,
-                                                   [this](Ref* message) { onFillLifeUpdate(message); });
-    installHeroCallbacks();
+    attach();
     rememberStoredGems();
     return true;
 }
 
+void LevelFlow::attach()
+{
+    _map->setPlayerDieCallback([this] { playerDie(); });
+    NotificationCenter::getInstance()->addObserver(this, UPDATE_INFO_WHEN_FILL_LIFE,
+                                                   [this](Ref* message) { onFillLifeUpdate(message); });
+    if (_waitingForLives) observeCountdown();
+    installHeroCallbacks();
+}
+
+void LevelFlow::onEnter()
+{
+    Node::onEnter();
+    // Back under a scene that was pushed over the level (the shop): the
+    // level hears its messages and its hero again.
+    if (_detached) {
+        _detached = false;
+        attach();
+    }
+}
+
 void LevelFlow::onExit()
 {
+    _detached = true;
     NotificationCenter::getInstance()->removeAllObservers(this);
     // A pack still on its way is credited to the wallet alone from now on.
     _purchaseWaiter.reset();
@@ -884,11 +902,8 @@ void LevelFlow::resumeMap()
     if (_infoDialog) _infoDialog->resume();
 }
 
-bool LevelFlow::checkNoLives()
+void LevelFlow::observeCountdown()
 {
-    LevelScore* score = LevelScore::getInstance();
-    if (score->getLife() > 0 || score->getHeathPoint() > 0) return false;
-    _waitingForLives = true;
     NotificationCenter::getInstance()->addObserver(this, COUNTDOWN_FINISHED_MESSAGE, [this](Ref*) {
         if (!_waitingForLives) return;
         AlivePopup* alive = AlivePopup::create();
@@ -899,6 +914,14 @@ bool LevelFlow::checkNoLives()
         _dialogParent->addChild(alive);
         alive->showDialog(nullptr);
     });
+}
+
+bool LevelFlow::checkNoLives()
+{
+    LevelScore* score = LevelScore::getInstance();
+    if (score->getLife() > 0 || score->getHeathPoint() > 0) return false;
+    _waitingForLives = true;
+    observeCountdown();
     STAGE_LOG_INFO("LevelFlow: no lives and no hearts; the level waits for lives");
     NoLifePopup* popup = NoLifePopup::create();
     if (!popup) {

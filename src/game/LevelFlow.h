@@ -52,6 +52,7 @@ public:
     static LevelFlow* create(SimpleMap* map, stage::Node* dialogParent);
     ~LevelFlow() override;
     bool initWithMap(SimpleMap* map, stage::Node* dialogParent);
+    void onEnter() override;
     void onExit() override;
 
     // The scene's hooks. Every one may be empty.
@@ -177,6 +178,9 @@ private:
     // hearts when asked) in one transaction.
     void storeLevelGems(bool withHearts);
     void rememberStoredGems();
+    // The map's and the hero's callbacks and the messages the level hears.
+    void attach();
+    void observeCountdown();
     void saveWalletItem(const char* tag, int quantity, bool purchased);
     // The pack sold under the product id; 0 when unknown.
     int packQuantity(const std::string& productId) const;
@@ -201,6 +205,8 @@ private:
     // the level's count by the difference, so the gems collected in the
     // level and not yet stored are kept.
     int _storedGems = 0;
+    // Left the stage (a scene pushed over the level): attach again on return.
+    bool _detached = false;
     int _nextWork = 0;
     // Lives as long as this level still wants the store's answer; the
     // answer's callback holds it weakly, so an answer that comes after the

@@ -483,6 +483,25 @@ TEST_F(LevelFlowTest, GemsArrivingAfterTheLevelReachTheNextLevelsCountAndStay)
     EXPECT_EQ(ShopItem::create(SHOP_ITEM_MOX_GEM)->getQuantity(), 7 + bought);
 }
 
+TEST_F(LevelFlowTest, ALevelUnderAPushedSceneHearsTheWalletAgainWhenItReturns)
+{
+    LevelTestScene* level = play(1, 5, 0);
+    ASSERT_NE(level, nullptr);
+    stage::Scene* below = stage::Director::getInstance()->getRunningScene();
+    stage::Scene* over = stage::Scene::create();
+    over->retain();
+    stage::Director::getInstance()->pushScene(over);
+    runFrames(2);
+    stage::Director::getInstance()->popScene();
+    runFrames(2);
+    ASSERT_EQ(stage::Director::getInstance()->getRunningScene(), below);
+    const int before = LevelScore::getInstance()->getNumberGem();
+    ASSERT_TRUE(Wallet::credit(Wallet::Kind::Gem, 4));
+    stage::NotificationCenter::getInstance()->postNotification(UPDATE_INFO_WHEN_FILL_LIFE);
+    EXPECT_EQ(LevelScore::getInstance()->getNumberGem(), before + 4);
+    over->release();
+}
+
 TEST_F(LevelFlowTest, SaveMeOfferLeftAloneFailsTheLevelAfterFiveSeconds)
 {
     LevelTestScene* scene = play(1, 5, 0);
