@@ -694,9 +694,13 @@ void SdlRenderBackend::flushDeferred()
         coversFrame = coversFrame || (!copy.alpha && copy.cut.x == 0 && copy.cut.y == 0 &&
                                       copy.cut.w == frameWidth && copy.cut.h == frameHeight);
     }
-    const bool clearShared = _rowThreads > 1 && frameHeight > 1 &&
-                             static_cast<std::size_t>(frameWidth) * frameHeight >= _rowThreadsFromPixels;
-    if (!coversFrame && !clearShared && _clearPending) {
+    // Rows are shared among threads when the copies (or the clear under
+    // them) reach enough pixels to pay for handing them out.
+    auto worthSharing = [&](std::size_t reach) {
+        return _rowThreads > 1 && frameHeight > 1 && reach >= _rowThreadsFromPixels;
+    };
+    const std::size_t framePixels = static_cast<std::size_t>(frameWidth) * frameHeight;
+    if (!coversFrame && !worthSharing(framePixels) && _clearPending) {
         sdlClear();
         SDL_RenderFlush(_renderer);
     }
@@ -712,7 +716,7 @@ void SdlRenderBackend::flushDeferred()
     std::vector<uint32_t>& rowStart = _deferredRowStart;
     std::vector<uint32_t>& byRow = _deferredByRow;
     rowStart.assign(static_cast<std::size_t>(frameHeight) + 2, 0);
-    std::size_t pixels = clear ? static_cast<std::size_t>(frameWidth) * frameHeight : 0;
+    std::size_t pixels = clear ? framePixels : 0;
     for (const DeferredCopy& copy : _deferred) {
         for (int y = copy.cut.y; y < copy.cut.y + copy.cut.h; ++y) ++rowStart[y + 2];
         if (!clear) pixels += static_cast<std::size_t>(copy.cut.w) * copy.cut.h;
@@ -726,7 +730,7 @@ void SdlRenderBackend::flushDeferred()
     // Now rowStart[y] .. rowStart[y + 1] are row y's copies. Each row is
     // drawn from the copies' texels into that row alone, so rows can be
     // drawn on several threads at once and give the same frame.
-    const bool shared = _rowThreads > 1 && pixels >= _rowThreadsFromPixels && frameHeight > 1;
+    const bool shared = worthSharing(pixels);
     if (shared && !_rowWorkers) _rowWorkers = std::make_unique<RowWorkers>(_rowThreads);
     const int threads = shared ? _rowWorkers->getThreads() : 1;
     if (_rowScratch.size() < static_cast<std::size_t>(threads)) _rowScratch.resize(static_cast<std::size_t>(threads));
