@@ -623,6 +623,8 @@ bool SdlRenderBackend::drawBands(SDL_Texture* texture, const SDL_Rect& source, c
                                  const ScaledCopy& alpha, bool& ok)
 {
     const std::vector<AlphaBand>& bands = alpha.bands;
+    // A rectangle that could not be looked at (outside its texture) is SDL's.
+    if (!alpha.analysed || bands.empty()) return false;
     const bool runsHere = _surface && alpha.rowRuns.size() == static_cast<std::size_t>(source.h) + 1;
     // One band that is all of the copy gains nothing from SDL.
     if (!runsHere && bands.size() == 1 && !bands[0].opaque && bands[0].x0 == 0 && bands[0].y0 == 0 &&
@@ -632,48 +634,28 @@ bool SdlRenderBackend::drawBands(SDL_Texture* texture, const SDL_Rect& source, c
     // that place.
     const int left = static_cast<int>(footprint.x);
     const int top = static_cast<int>(footprint.y);
-    // A headless frame is blended here, into its own surface, a few times
-    // faster than SDL's blitter and to the same pixels; the texels come from
-    // the texture's own pixels, or from the scaled copy.
-    int pitch = 0;
-    const uint8_t* texels = frameTexels(texture, pitch);
     ok = true;
-    if (texels && runsHere) {
-        // Row by row (opaque runs copied, see-through ones blended, empty
-        // ones skipped), together with the copies next to it.
-        deferCopy(texels, pitch, source, left, top, &alpha);
-        return true;
+    // A headless frame is blended here, into its own surface, a few times
+    // faster than SDL's blitter and to the same pixels, row by row (opaque
+    // runs copied, see-through ones blended, empty ones skipped) together
+    // with the copies next to it; the texels come from the texture's own
+    // pixels, or from the scaled copy.
+    int pitch = 0;
+    if (runsHere) {
+        if (const uint8_t* texels = frameTexels(texture, pitch)) {
+            deferCopy(texels, pitch, source, left, top, &alpha);
+            return true;
+        }
     }
-    flushDeferred();
     clearIfPending();
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
-    const SDL_Rect frame = drawableFrame();
-    bool flushed = false;
     for (const AlphaBand& band : bands) {
         const SDL_Rect from{source.x + band.x0, source.y + band.y0, band.x1 - band.x0, band.y1 - band.y0};
-        if (!band.opaque && texels) {
-            const SDL_Rect to{left + band.x0, top + band.y0, from.w, from.h};
-            SDL_Rect cut;
-            if (!SDL_IntersectRect(&to, &frame, &cut)) continue;
-            if (!flushed) {
-                SDL_RenderFlush(_renderer);
-                flushed = true;
-            }
-            const uint8_t* in = texels + static_cast<std::size_t>(from.y + cut.y - to.y) * pitch +
-                                static_cast<std::size_t>(from.x + cut.x - to.x) * 4;
-            uint8_t* out = static_cast<uint8_t*>(_surface->pixels) + static_cast<std::size_t>(cut.y) * _surface->pitch +
-                           static_cast<std::size_t>(cut.x) * 4;
-            for (int row = 0; row < cut.h; ++row)
-                blendSpan(out + static_cast<std::size_t>(row) * _surface->pitch,
-                          in + static_cast<std::size_t>(row) * pitch, cut.w);
-            continue;
-        }
         const SDL_FRect to{static_cast<float>(left + band.x0), static_cast<float>(top + band.y0),
                            static_cast<float>(from.w), static_cast<float>(from.h)};
         SDL_SetTextureBlendMode(texture, band.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         ok = SDL_RenderCopyF(_renderer, texture, &from, &to) == 0 && ok;
-        flushed = false;
     }
     return true;
 }
@@ -740,7 +722,7 @@ void SdlRenderBackend::flushDeferred()
         // Blocks small enough that the threads end together, large enough
         // that the rows of one block share their texels' cache lines.
         const int block = std::clamp(frameHeight / (threads * ROW_BLOCKS_A_THREAD), 1, ROW_BLOCK_MAX);
-        _rowWorkers->run(frameHeight, block, [&](int first, int end, int slot) {
+        _rowWorkers->run(frameHeight, block, [this, clear, clearTexel](int first, int end, int slot) {
             drawDeferredRows(first, end, _rowScratch[static_cast<std::size_t>(slot)], clear, clearTexel);
         });
     }
