@@ -205,7 +205,12 @@ bool Launcher::stepFrame(const std::vector<InputEvent>& events)
         _ended = true;
         return false;
     }
-    if (!runFrame(frame, events) || stage::Director::getInstance()->isEnded()) _ended = true;
+    if (!runFrame(frame, events)) {
+        // The window closed before the frame ran.
+        _ended = true;
+        return false;
+    }
+    if (stage::Director::getInstance()->isEnded()) _ended = true;
     return true;
 }
 
