@@ -276,11 +276,16 @@ void SocialAdapter::writeItems(JsonWriter& writer)
 bool SocialAdapter::deferUntilLoggedIn(stage::SEL_CallFuncO function, Ref* data)
 {
     if (checkHasFBID()) return false;
-    AsyncCallBack* callback = AsyncCallBack::create(this, function);
+    loginThenCall(this, function, data);
+    return true;
+}
+
+void SocialAdapter::loginThenCall(Ref* target, stage::SEL_CallFuncO function, Ref* data)
+{
+    AsyncCallBack* callback = AsyncCallBack::create(target, function);
     callback->setAttachData(data);
     _pendingLoginCalls.pushBack(callback);
     doLoginFacebook(callback);
-    return true;
 }
 
 void SocialAdapter::getFriendListDeferred(Ref*)
@@ -520,10 +525,7 @@ void SocialAdapter::logoutFacebook()
 bool SocialAdapter::requireLogin(Ref* target, stage::SEL_CallFuncO function, Ref* data)
 {
     if (checkHasFBID() && jni_callIsLoggedInFacebook()) return true;
-    AsyncCallBack* callback = AsyncCallBack::create(target, function);
-    callback->setAttachData(data);
-    _pendingLoginCalls.pushBack(callback);
-    doLoginFacebook(callback);
+    loginThenCall(target, function, data);
     return false;
 }
 

@@ -187,6 +187,8 @@ private:
     // Without a stored id: `function` with `data` joins the pending login
     // calls and a login starts; true when it did (the caller stops).
     bool deferUntilLoggedIn(stage::SEL_CallFuncO function, stage::Ref* data);
+    // Logs in, and calls target's function with data once the login is registered.
+    void loginThenCall(stage::Ref* target, stage::SEL_CallFuncO function, stage::Ref* data);
 
     // Deferred forms of the gated operations.
     void getFriendListDeferred(stage::Ref* data);
