@@ -5,6 +5,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
 #include "friends/FriendPictures.h"
+#include "friends/FriendRows.h"
 #include "social/InvitedFriend.h"
 #include "ui/UiFactory.h"
 
@@ -44,12 +45,7 @@ void FriendItemCell::updateCell(InvitedFriend* friendInfo)
 void FriendItemCell::build(InvitedFriend* friendInfo)
 {
     float rowWidth = FALLBACK_ROW_WIDTH;
-    if (Sprite* background = UiFactory::createSprite(BACKGROUND)) {
-        background->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
-        background->setPosition(Vec2::ZERO);
-        addChild(background, 0);
-        rowWidth = background->getContentSize().width;
-    }
+    if (Node* background = FriendRows::addBackground(this, BACKGROUND)) rowWidth = background->getContentSize().width;
     if (!friendInfo) return;
 
     FriendPictures::Request request;

@@ -117,6 +117,8 @@ void SocialAdapter::onImageRequestCompleted(stage::HttpClient*, stage::HttpRespo
         return;
     }
     if (!_imageQueue.contains(entry)) {
+        // Its queue entry is gone, but the download it held has ended.
+        finishOne();
         kickDownload();
         return;
     }
