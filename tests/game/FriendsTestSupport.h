@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../engine/LoopbackHttpServer.h"
+#include "../engine/ScriptedHttpServer.h"
 #include "UiTestSupport.h"
 #include "data/ConfigInfo.h"
 #include "engine/net/HttpClient.h"
@@ -22,40 +22,7 @@
 
 namespace friends_test {
 
-// Answers each path with its scripted reply ({"status":200} by default) and
-// keeps every request it saw.
-class ScriptedServer {
-public:
-    ScriptedServer()
-        : _server([this](const testnet::HttpRequestSeen& request) {
-              std::lock_guard<std::mutex> lock(_mutex);
-              _seen.push_back(request);
-              auto reply = _replies.find(request.target);
-              return reply == _replies.end() ? testnet::HttpReply{200, "{\"status\":200}"} : reply->second;
-          })
-    {
-    }
-    void answer(const std::string& path, const std::string& body, int http = 200)
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _replies[path] = testnet::HttpReply{http, body};
-    }
-    int count(const std::string& path) const
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        int n = 0;
-        for (const auto& request : _seen) n += request.target == path;
-        return n;
-    }
-    std::string url() const { return _server.url(""); }
-    void stop() { _server.stop(); }
-
-private:
-    mutable std::mutex _mutex;
-    std::map<std::string, testnet::HttpReply> _replies;
-    std::vector<testnet::HttpRequestSeen> _seen;
-    testnet::LoopbackHttpServer _server;
-};
+using testnet::ScriptedServer;
 
 class FriendsTest : public ui_test::UiTest {
 protected:

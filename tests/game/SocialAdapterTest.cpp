@@ -19,7 +19,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include "../engine/LoopbackHttpServer.h"
+#include "../engine/ScriptedHttpServer.h"
 #include "../engine/TestSupport.h"
 #include "desktop/JavaHost.h"
 #include "data/ConfigInfo.h"
@@ -142,45 +142,7 @@ private:
     RefArray* _kept = nullptr;
 };
 
-// The scripted server: an answer per path (200 with {"status":200} when not
-// scripted), every request kept in arrival order.
-class ScriptedServer {
-public:
-    ScriptedServer()
-        : _server([this](const HttpRequestSeen& request) {
-              std::lock_guard<std::mutex> lock(_mutex);
-              _seen.push_back(request);
-              auto reply = _replies.find(request.target);
-              return reply == _replies.end() ? HttpReply{200, OK} : reply->second;
-          })
-    {
-    }
-    void script(const std::string& path, HttpReply reply)
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _replies[path] = std::move(reply);
-    }
-    void answer(const std::string& path, const std::string& body) { script(path, HttpReply{200, body}); }
-    std::vector<HttpRequestSeen> seen() const
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _seen;
-    }
-    std::vector<std::string> paths() const
-    {
-        std::vector<std::string> all;
-        for (const HttpRequestSeen& request : seen()) all.push_back(request.target);
-        return all;
-    }
-    std::string url(const std::string& path) const { return _server.url(path); }
-    void stop() { _server.stop(); }
-
-private:
-    mutable std::mutex _mutex;
-    std::map<std::string, HttpReply> _replies;
-    std::vector<HttpRequestSeen> _seen;
-    LoopbackHttpServer _server;
-};
+using testnet::ScriptedServer;
 
 void writeFile(const fs::path& path, const std::string& text)
 {
