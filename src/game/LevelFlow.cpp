@@ -591,15 +591,6 @@ int LevelFlow::packQuantity(const std::string& productId) const
     return productId == FALLBACK_GEM_PRODUCT ? FALLBACK_GEM_PACK_QUANTITY : 0;
 }
 
-void LevelFlow::saveWalletItem(const char* tag, int quantity, bool purchased)
-{
-    ShopItem* item = ShopItem::create(tag);
-    if (!item) return;
-    item->setQuantity(quantity);
-    if (purchased) item->setIsPurchased(true);
-    item->createOrUpdateShopItem();
-}
-
 bool LevelFlow::creditPurchase(const std::string& productId, int price, bool restoreLife, int& gems)
 {
     LevelScore* score = LevelScore::getInstance();
@@ -850,10 +841,8 @@ void LevelFlow::savePlayerData()
     player->setCoin(score->getNumberCoin());
     player->setIceCream(score->getNumberKem());
     player->updatePlayerInfo();
-    saveWalletItem(SHOP_ITEM_MOX_ICE_CREAM, player->getIceCream(), false);
-    saveWalletItem(SHOP_ITEM_MOX_LIFE, player->getLife(), false);
-    saveWalletItem(SHOP_ITEM_MOX_COIN, player->getCoin(), false);
-    saveWalletItem(SHOP_ITEM_MOX_GEM, player->getGem(), false);
+    for (Wallet::Kind kind : {Wallet::Kind::IceCream, Wallet::Kind::Life, Wallet::Kind::Coin, Wallet::Kind::Gem})
+        Wallet::mirror(kind, false);
     transaction.commit();
     rememberStoredGems();
 }

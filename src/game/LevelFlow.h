@@ -181,7 +181,6 @@ private:
     // The map's and the hero's callbacks and the messages the level hears.
     void attach();
     void observeCountdown();
-    void saveWalletItem(const char* tag, int quantity, bool purchased);
     // The pack sold under the product id; 0 when unknown.
     int packQuantity(const std::string& productId) const;
     void nextFrame(std::function<void()> work);
