@@ -492,21 +492,10 @@ void LevelLayer::scrollMaxLevel()
     lastShownLevel() = LevelScore::getInstance()->getCurrentLevel();
 
     if (!_playerMarker) {
-        _playerMarker = UiFactory::createSprite(MARKER_FRAME);
-        if (_playerMarker) {
-            _contentNode->addChild(_playerMarker, Z_MARKER);
-            const std::string fbId = config ? config->getFbId() : std::string();
-            const bool hasId = SocialAdapter::getInstance()->checkHasFBID();
-            const std::string id = hasId ? fbId : std::string();
-            Node* avatar = hooks().avatar ? hooks().avatar(id) : nullptr;
-            if (!avatar) avatar = createAvatarPicture(id, PLAYER_AVATAR_PICTURE);
-            if (avatar) {
-                avatar->setTag(PLAYER_AVATAR_TAG);
-                const Size size = _playerMarker->getContentSize();
-                avatar->setPosition(Vec2(size.width * 0.5f, size.height * 0.5f));
-                _playerMarker->addChild(avatar, -1);
-            }
-        }
+        const bool hasId = config && SocialAdapter::getInstance()->checkHasFBID();
+        _playerMarker = createAvatarBorder(hasId ? config->getFbId() : std::string(), PLAYER_AVATAR_TAG,
+                                           PLAYER_AVATAR_PICTURE);
+        if (_playerMarker) _contentNode->addChild(_playerMarker, Z_MARKER);
     }
     if (!_playerMarker) return;
     _playerMarker->setPosition(markerPoint);
@@ -644,7 +633,9 @@ void LevelLayer::onExit()
 void LevelLayer::update(float dt)
 {
     (void)dt;
-    if (_clouds.empty()) {
+    if (!_cloudsMade) {
+        // Once: a cloud whose art is missing is not asked for again each frame.
+        _cloudsMade = true;
         for (int i = 0; i < CLOUD_COUNT; ++i) {
             CloudSprite* cloud = CloudSprite::create(randomInt(0, CLOUD_SPEED_KINDS - 1) + 1);
             if (!cloud) break;

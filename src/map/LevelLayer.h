@@ -234,6 +234,7 @@ private:
     stage::Vec2 _visibleOrigin;
     stage::Vector<WorldInfo*> _worlds;
     stage::Vector<CloudSprite*> _clouds;
+    bool _cloudsMade = false;
     float _contentWidth = 0.f;
     stage::Sprite* _contentNode = nullptr;
     stage::ScrollView* _scrollView = nullptr;

@@ -30,14 +30,6 @@ namespace {
 
 const char* const STATE_KEY = "map";
 
-// Numbers in the state file: at most three decimals, so equal runs match.
-void writeNumber(rapidjson::Writer<rapidjson::StringBuffer>& out, float value)
-{
-    const double rounded = std::round(static_cast<double>(value) * 1000.0) / 1000.0;
-    if (rounded == std::floor(rounded)) out.Int64(static_cast<int64_t>(rounded));
-    else out.Double(rounded);
-}
-
 } // namespace
 
 void LevelLayer::stopRecognising()
@@ -185,7 +177,7 @@ std::string LevelLayer::makeStateJson()
     rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
     out.StartObject();
     out.Key("scroll");
-    writeNumber(out, layer->getScroll());
+    UiStateReport::writeNumber(out, layer->getScroll());
     out.Key("marker_level");
     out.Int(layer->getMarkerLevel());
     out.Key("unlocked_worlds");
@@ -211,10 +203,10 @@ std::string LevelLayer::makeStateJson()
             out.Int(tag);
             out.Key("rect");
             out.StartArray();
-            writeNumber(out, box.origin.x);
-            writeNumber(out, box.origin.y);
-            writeNumber(out, box.size.width);
-            writeNumber(out, box.size.height);
+            UiStateReport::writeNumber(out, box.origin.x);
+            UiStateReport::writeNumber(out, box.origin.y);
+            UiStateReport::writeNumber(out, box.size.width);
+            UiStateReport::writeNumber(out, box.size.height);
             out.EndArray();
             out.Key("unlocked");
             out.Bool(tag <= max + 1);

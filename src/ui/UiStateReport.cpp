@@ -106,14 +106,6 @@ void collect(Node* node, std::vector<Found>& out)
     for (Node* child : node->getChildren()) collect(child, out);
 }
 
-void writeNumber(rapidjson::Writer<rapidjson::StringBuffer>& out, float value)
-{
-    // Design points to a thousandth, so equal runs write equal text.
-    const double rounded = std::round(static_cast<double>(value) * 1000.0) / 1000.0;
-    if (rounded == std::floor(rounded) && std::fabs(rounded) < 1e9) out.Int64(static_cast<int64_t>(rounded));
-    else out.Double(rounded);
-}
-
 } // namespace
 
 void UiStateReport::registerSections()
@@ -263,4 +255,11 @@ std::string UiStateReport::makeDialogsJson()
     for (const std::string& name : getOpenModalClassNames()) out.String(name.c_str());
     out.EndArray();
     return buffer.GetString();
+}
+
+void UiStateReport::writeNumber(rapidjson::Writer<rapidjson::StringBuffer>& out, float value)
+{
+    const double rounded = std::round(static_cast<double>(value) * 1000.0) / 1000.0;
+    if (rounded == std::floor(rounded) && std::fabs(rounded) < 1e9) out.Int64(static_cast<int64_t>(rounded));
+    else out.Double(rounded);
 }

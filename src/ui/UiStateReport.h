@@ -7,6 +7,9 @@
 // never reaches them. Screens take part simply by using menus and by
 // registering their modal layers here; they name each item after its frame
 // (UiStateReport::setItemName) unless it shows a label.
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +44,10 @@ public:
     static std::vector<std::string> getOpenModalClassNames();
     // The top open modal, or null.
     static stage::Node* getTopModal();
+
+    // A design-point number to a thousandth (whole ones as integers), so
+    // equal runs write equal text.
+    static void writeNumber(rapidjson::Writer<rapidjson::StringBuffer>& out, float value);
 
     // The name an item is reported under: its own name when set, else the
     // text of its label, else its class name.
