@@ -102,16 +102,6 @@ void LevelLayer::setBackSceneFactory(SceneFactory factory)
     hooks().backScene = std::move(factory);
 }
 
-void LevelLayer::setInviteHandler(std::function<void()> handler)
-{
-    hooks().invite = std::move(handler);
-}
-
-void LevelLayer::setAvatarFactory(AvatarFactory factory)
-{
-    hooks().avatar = std::move(factory);
-}
-
 void LevelLayer::resetHooks()
 {
     hooks() = Hooks();

@@ -107,7 +107,6 @@ public:
     // What the hooks receive and give.
     using LevelPopupOpener = std::function<void(stage::Node* parent, int level)>;
     using SceneFactory = std::function<stage::Scene*()>;
-    using AvatarFactory = std::function<stage::Node*(const std::string& fbId)>;
 
     // A new scene holding an initialised map; null when the map cannot be built.
     static stage::Scene* scene();
@@ -122,11 +121,6 @@ public:
     static void setShopSceneFactory(SceneFactory factory);
     // Where the back button and key go; unset, they log and the map stays.
     static void setBackSceneFactory(SceneFactory factory);
-    // The invite button; unset, the game-services client's invite dialog.
-    static void setInviteHandler(std::function<void()> handler);
-    // The picture inside an avatar border for a Facebook id ("" for a player
-    // without one); unset, a downloaded picture over a placeholder.
-    static void setAvatarFactory(AvatarFactory factory);
     // Every hook back to its default.
     static void resetHooks();
 

@@ -197,8 +197,7 @@ void LevelLayer::onFacebookTouch(Ref*)
 {
     UiFactory::playClick();
     jni_analytics_send_event(MAP_CATEGORY, "Invite Friends", "Invite Friends", 1);
-    if (hooks().invite) hooks().invite();
-    else SocialAdapter::getInstance()->openInviteDialog();
+    SocialAdapter::getInstance()->openInviteDialog();
 }
 
 void LevelLayer::onLevelIconClick(Ref* sender)

@@ -30,8 +30,6 @@ struct Hooks {
     LevelLayer::LevelPopupOpener popupOpener;
     LevelLayer::SceneFactory shopScene;
     LevelLayer::SceneFactory backScene;
-    std::function<void()> invite;
-    LevelLayer::AvatarFactory avatar;
 };
 
 inline Hooks& hooks()

@@ -52,9 +52,7 @@ Sprite* LevelLayer::createAvatarBorder(const std::string& fbId, int avatarTag, c
 {
     Sprite* border = UiFactory::createSprite(MARKER_FRAME);
     if (!border) return nullptr;
-    Node* avatar = hooks().avatar ? hooks().avatar(fbId) : nullptr;
-    if (!avatar) avatar = createAvatarPicture(fbId, placeholder);
-    if (avatar) {
+    if (Node* avatar = createAvatarPicture(fbId, placeholder)) {
         avatar->setTag(avatarTag);
         const Size size = border->getContentSize();
         avatar->setPosition(Vec2(size.width * 0.5f, size.height * 0.5f));
