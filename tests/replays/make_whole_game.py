@@ -37,7 +37,7 @@ def run(pocko, work, name, script, frames):
     state = os.path.join(work, name + ".json")
     trace = os.path.join(work, name + ".csv")
     subprocess.run([pocko, "--headless", "--no-host", "--data-dir", os.path.join(work, name), "--input", path,
-                    "--frames", str(frames), "--state", state, "--trace", trace], check=True)
+                    "--frames", str(frames), "--state", state, "--trace", trace], check=True, stdout=subprocess.DEVNULL)
     with open(state) as f:
         result = json.load(f)
     with open(trace) as f:
@@ -88,7 +88,7 @@ def main():
         at += SETTLE_FRAMES
         state, _ = run(pocko, work, "popup", "\n".join(lines) + "\n", at)
         lines += tap(state, PLAY_BUTTON, at + 1)
-        _, rows = run(pocko, work, "play", "\n".join(lines) + "\n", at + 600)
+        _, rows = run(pocko, work, "into_level", "\n".join(lines) + "\n", at + 600)
         level = first_frame(rows, "GameScene") - 1
         for move in LEVEL_MOVES:
             frame, rest = move.split(" ", 1)

@@ -34,6 +34,7 @@
 #include "engine/platform/RunReport.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "game/GameObjectTypes.h"
 #include "game/SimpleMap.h"
 #include "objects/enemies/LongXayDa.h"
 
@@ -44,10 +45,6 @@ namespace solver {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The object types of the bosses (counted by kind among the kills).
-constexpr int FIRST_BOSS_TYPE = 32;
-constexpr int LAST_BOSS_TYPE = 36;
 
 // Set by SIGUSR1: the search ends as if out of time (and writes --partial).
 volatile std::sig_atomic_t g_stopSearch = 0;
@@ -214,7 +211,7 @@ Features readFeatures(const pocko::Launcher& launcher, int startFrames)
         if (score.HasMember("kills_by_kind") && score["kills_by_kind"].IsObject()) {
             for (const auto& kind : score["kills_by_kind"].GetObject()) {
                 const int type = std::atoi(kind.name.GetString());
-                if (type >= FIRST_BOSS_TYPE && type <= LAST_BOSS_TYPE && kind.value.IsInt() && kind.value.GetInt() > 0)
+                if (isBossType(type) && kind.value.IsInt() && kind.value.GetInt() > 0)
                     f.bossKilled = true;
             }
         }
@@ -887,6 +884,9 @@ int runPocko(std::vector<std::string> args)
 // Replays the text in a fresh pocko, as the replay tests do.
 bool checkInPocko(const SolverSettings& settings, const std::string& text, SolverResult& result, const fs::path& dir)
 {
+    // The search's children were left to end by themselves; pocko's exit
+    // code is waited for.
+    std::signal(SIGCHLD, SIG_DFL);
     const fs::path input = dir / "check.input";
     std::ofstream(input) << shiftedScript(text, result.startFrames);
     std::vector<std::string> args = {settings.pockoBin, "--headless", "--no-host", "--data-dir",
